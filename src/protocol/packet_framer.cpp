@@ -1,0 +1,158 @@
+#include "protocol/packet_framer.h"
+
+#include "protocol/dispatch_table.h"
+#include "protocol/packets.h"
+
+namespace yarnek {
+
+PacketFramer::PacketFramer(PacketHandler onPacket, qsizetype maxHeld)
+    : onPacket_(std::move(onPacket)), maxHeld_(maxHeld) {}
+
+void PacketFramer::feed(QStringView text) {
+  if (text.isEmpty()) return;
+  if (draining_) {
+    incoming_ += text;
+    return;
+  }
+  // In slices, so one huge arrival never makes the buffer hold more than about maxHeld.
+  const qsizetype slice = qMax<qsizetype>(1, maxHeld_ / 2);
+  for (qsizetype at = 0; at < text.size(); at += slice) {
+    buffer_ += text.sliced(at, qMin(slice, text.size() - at));
+    drain(false);
+  }
+}
+
+void PacketFramer::flush() {
+  if (draining_) {
+    flushRequested_ = true;
+    return;
+  }
+  drain(true);
+}
+
+void PacketFramer::reset() {
+  incoming_.clear();
+  flushRequested_ = false;
+  if (draining_) {
+    resetRequested_ = true;  // the running handler still reads buffer_
+    return;
+  }
+  buffer_.clear();
+  start_ = 0;
+  restartScan();
+}
+
+bool PacketFramer::holdsPartialPacket() const {
+  return buffer_.size() > start_ || !incoming_.isEmpty();
+}
+
+void PacketFramer::restartScan() {
+  scanFrom_ = 0;
+  separators_ = 0;
+  field2Start_ = field2End_ = field4Start_ = 0;
+  separatorsWhenWhole_ = 0;
+  headerCheckAt_ = -1;
+}
+
+// Returns the length of the complete packet at start_, or -1 while it is not
+// known to be complete.
+qsizetype PacketFramer::findPacketEnd() {
+  const QStringView held = QStringView(buffer_).sliced(start_);
+  const qsizetype sepLength = FieldSeparator.size();
+
+  // Does the text at `at` open a new packet? 1 yes, 0 no, -1 too short to tell.
+  const auto headerAt = [&](qsizetype at) {
+    const QStringView rest = held.sliced(at);
+    if (rest.size() >= PacketHeader.size()) return rest.startsWith(PacketHeader) ? 1 : 0;
+    return PacketHeader.startsWith(rest) ? -1 : 0;
+  };
+
+  if (headerCheckAt_ >= 0) {
+    const int header = headerAt(headerCheckAt_);
+    if (header < 0) return -1;
+    const qsizetype at = headerCheckAt_;
+    headerCheckAt_ = -1;
+    if (header > 0) return at;
+  }
+
+  for (;;) {
+    const qsizetype sep = held.indexOf(FieldSeparator, scanFrom_);
+    if (sep < 0) {
+      // The last character may be the first half of a separator.
+      scanFrom_ = qMax(scanFrom_, held.size() - (sepLength - 1));
+      return -1;
+    }
+    const qsizetype after = sep + sepLength;
+    scanFrom_ = after;
+    ++separators_;
+    switch (separators_) {
+      case 2: field2Start_ = after; break;
+      case 3: field2End_ = sep; break;
+      case 4: field4Start_ = after; break;
+      case 5: {
+        const DispatchEntry* entry = findDispatchEntry(
+            held.sliced(field2Start_, field2End_ - field2Start_),
+            held.sliced(field4Start_, sep - field4Start_));
+        separatorsWhenWhole_ = entry ? entry->separatorsWhenWhole : 0;
+        break;
+      }
+      default: break;
+    }
+    if (separatorsWhenWhole_ > 0) {
+      // A known kind ends by its field count alone; its text fields may hold
+      // anything, the header included.
+      if (separators_ == separatorsWhenWhole_) return after;
+      continue;
+    }
+    const int header = headerAt(after);
+    if (header > 0) return after;
+    if (header < 0) {
+      headerCheckAt_ = after;
+      return -1;
+    }
+  }
+}
+
+void PacketFramer::dispatch(qsizetype length) {
+  const QStringView packet = QStringView(buffer_).sliced(start_, length);
+  start_ += length;
+  restartScan();
+  onPacket_(packet);
+}
+
+void PacketFramer::drain(bool flushRest) {
+  draining_ = true;
+  for (;;) {
+    qsizetype length = findPacketEnd();
+    const qsizetype held = buffer_.size() - start_;
+    if (length < 0 && held > 0 && (held >= maxHeld_ || (flushRest && incoming_.isEmpty()))) {
+      length = held;
+      flushRest = false;  // text that arrives later waits for its own quiet time
+    }
+    if (length >= 0) dispatch(length);
+
+    if (resetRequested_) {
+      resetRequested_ = false;
+      buffer_.clear();
+      start_ = 0;
+      restartScan();
+    }
+    if (flushRequested_) {
+      flushRequested_ = false;
+      flushRest = true;
+    }
+    if (!incoming_.isEmpty()) {
+      buffer_.remove(0, start_);
+      start_ = 0;
+      buffer_ += incoming_;
+      incoming_.clear();
+      continue;
+    }
+    if (length < 0) break;
+  }
+  buffer_.remove(0, start_);
+  start_ = 0;
+  draining_ = false;
+}
+
+}  // namespace yarnek

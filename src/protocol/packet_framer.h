@@ -1,0 +1,67 @@
+#pragma once
+// Reassembles the server's byte stream (already decoded to text) into packets,
+// so that every packet is dispatched exactly once and in order however TCP
+// joins or cuts it.
+//
+// Where a packet ends:
+//  - once its key (fields 2 and 4) is known and is one of the table's keys,
+//    at the separator that completes the fields its kind carries;
+//  - otherwise at the separator that is directly followed by the header
+//    "CHT¥€30¥€", which is where the next packet begins;
+//  - a piece that is not known to be complete waits; the owner calls flush()
+//    after a short quiet time, and the piece is dispatched as it stands.
+// More than maxHeld characters without an end are dispatched as they stand,
+// so the buffer never grows without limit.
+//
+// Re-entrant: a packet handler may let events run, and so feed() or flush()
+// may be called from inside it. Such calls only queue; the outer call keeps
+// dispatching, in order, once the handler returns.
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace yarnek {
+
+class PacketFramer {
+ public:
+  using PacketHandler = std::function<void(QStringView packet)>;
+  static constexpr qsizetype kDefaultMaxHeld = 1 << 20;
+
+  explicit PacketFramer(PacketHandler onPacket, qsizetype maxHeld = kDefaultMaxHeld);
+
+  void feed(QStringView text);
+  // The quiet time passed: dispatch the held piece, if any, as one packet.
+  void flush();
+  // A new connection: forget everything held.
+  void reset();
+  // True while a piece waits for more data (the owner arms its quiet timer).
+  bool holdsPartialPacket() const;
+
+ private:
+  qsizetype findPacketEnd();
+  void drain(bool flushRest);
+  void dispatch(qsizetype length);
+  void restartScan();
+
+  PacketHandler onPacket_;
+  qsizetype maxHeld_;
+
+  QString buffer_;       // text not yet dispatched starts at start_
+  qsizetype start_ = 0;
+  QString incoming_;     // text fed while a handler runs
+  bool draining_ = false;
+  bool flushRequested_ = false;
+  bool resetRequested_ = false;
+
+  // Scan state of the packet at start_, so each character is looked at once
+  // even when the packet arrives a byte at a time. Positions are relative to start_.
+  qsizetype scanFrom_ = 0;
+  int separators_ = 0;
+  qsizetype field2Start_ = 0, field2End_ = 0, field4Start_ = 0;
+  int separatorsWhenWhole_ = 0;   // 0: not known
+  qsizetype headerCheckAt_ = -1;  // a separator whose following text was too short to judge
+};
+
+}  // namespace yarnek

@@ -1,0 +1,62 @@
+#include "protocol/packets.h"
+
+#include <initializer_list>
+
+namespace yarnek {
+namespace {
+
+// Joins the body's texts, each followed by the separator.
+QString joinBody(std::initializer_list<QStringView> parts) {
+  QString packetBody;
+  for (QStringView part : parts) {
+    packetBody += part;
+    packetBody += FieldSeparator;
+  }
+  return packetBody;
+}
+
+}  // namespace
+
+QString WrapPacket(const QString& body, const QString& kindCode) {
+  QString packet;
+  packet.reserve(PacketHeader.size() + kindCode.size() + FieldSeparator.size() + body.size());
+  packet += PacketHeader;
+  packet += kindCode;
+  packet += FieldSeparator;
+  packet += body;
+  return packet;
+}
+
+QString MakeLoginPacket(const QString& nickname) {
+  return WrapPacket(joinBody({u"94", u"03", u"10&", nickname}), QStringLiteral("A8"));
+}
+
+QString MakeProbeReply() {
+  return WrapPacket(joinBody({u"01", u"95", u"17"}), QStringLiteral("L5"));
+}
+
+QString MakeCreateRoomPacket(const QString& room) {
+  return WrapPacket(joinBody({u"95", u"04", u"02", room}), QStringLiteral("N*"));
+}
+
+QString MakeJoinRoomPacket(const QString& room, const QString& nickname) {
+  return WrapPacket(joinBody({u"85", u"17", u"71", nickname, u"55", room}), QStringLiteral("G3"));
+}
+
+QString MakeRoomMessagePacket(const QString& nickname, const QString& text, const QString& room) {
+  return WrapPacket(joinBody({u"99", u"23", u"02", nickname, u"05", text, room}), QStringLiteral("K9"));
+}
+
+QString MakeLeaveRoomPacket(const QString& nickname, const QString& room) {
+  return WrapPacket(joinBody({u"888", u"174", u"49", u"19", nickname, u"392", room}), QStringLiteral("*JN/E"));
+}
+
+QString MakePrivateMessagePacket(const QString& nickname, const QString& peer, const QString& text) {
+  return WrapPacket(joinBody({u"832", u"91", u"81", nickname, u"18", peer, text}), QStringLiteral("*\u00AE"));
+}
+
+QString MakeTypingPacket(const QString& nickname, const QString& peer) {
+  return WrapPacket(joinBody({u"983", u"48", u"63", nickname, peer}), QStringLiteral("m/\u00B0"));
+}
+
+}  // namespace yarnek

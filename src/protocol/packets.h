@@ -1,0 +1,31 @@
+#pragma once
+// The packet format and the builders of every packet the client sends.
+// A packet is text fields joined by the separator "¥€": "CHT", "30", the kind
+// code, then the body, which always ends with a separator. Nothing is escaped:
+// builders use their arguments exactly as passed; refusing text that holds the
+// separator is the callers' job (see containsFieldSeparator).
+
+#include <QString>
+#include <QStringView>
+
+namespace yarnek {
+
+// U+00A5 U+20AC, the bytes A5 80 on the wire.
+inline constexpr QStringView FieldSeparator = u"\u00A5\u20AC";
+// How every packet begins; the framer also uses it to find where one starts.
+inline constexpr QStringView PacketHeader = u"CHT\u00A5\u20AC30\u00A5\u20AC";
+
+QString WrapPacket(const QString& body, const QString& kindCode);
+
+QString MakeLoginPacket(const QString& nickname);
+QString MakeProbeReply();
+QString MakeCreateRoomPacket(const QString& room);
+QString MakeJoinRoomPacket(const QString& room, const QString& nickname);
+QString MakeRoomMessagePacket(const QString& nickname, const QString& text, const QString& room);
+QString MakeLeaveRoomPacket(const QString& nickname, const QString& room);
+QString MakePrivateMessagePacket(const QString& nickname, const QString& peer, const QString& text);
+QString MakeTypingPacket(const QString& nickname, const QString& peer);
+
+inline bool containsFieldSeparator(QStringView text) { return text.contains(FieldSeparator); }
+
+}  // namespace yarnek

@@ -1,0 +1,37 @@
+#pragma once
+// The TCP client socket as the logic uses it. Text crosses it in
+// Windows-1252, one byte per character, converted by the socket.
+
+#include <QString>
+
+namespace yarnek::ui {
+
+class SocketEvents {
+ public:
+  virtual ~SocketEvents() = default;
+  virtual void connected() = 0;
+  virtual void dataArrived() = 0;
+  // A connect that failed (also one that fails at once) or a connection
+  // that failed or was closed by the peer.
+  virtual void errorOccurred(int number, const QString& description) = 0;
+};
+
+class Socket {
+ public:
+  virtual ~Socket() = default;
+  static constexpr int StateConnected = 7;
+
+  virtual void setEvents(SocketEvents* events) = 0;
+  // Drops any connection or pending connect; harmless when closed.
+  virtual void close() = 0;
+  // Returns at once; the outcome arrives as connected() or errorOccurred().
+  virtual void connectToServer(const QString& host, const QString& port) = 0;
+  // 7 exactly while connected.
+  virtual int state() const = 0;
+  // Queued in order, nothing added.
+  virtual void sendData(const QString& text) = 0;
+  // Everything received and not yet taken.
+  virtual QString getData() = 0;
+};
+
+}  // namespace yarnek::ui

@@ -1,0 +1,69 @@
+#pragma once
+// What the logic needs of the window toolkit as a whole: the windows'
+// lifecycles, dialogs, the event pump, clock texts, folders and the program's end.
+
+#include "ui/windows.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace yarnek::ui {
+
+struct EventSinks {
+  LoginWindowEvents* login = nullptr;
+  RoomsWindowEvents* rooms = nullptr;
+  ChatWindowEvents* chat = nullptr;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Where the events of the single-instance windows go; set once, before any window is used.
+  virtual void setEventSinks(const EventSinks& sinks) = 0;
+
+  virtual LoginView& loginWindow() = 0;
+  // Created hidden, in its design state, by its first use.
+  virtual ChatView& chatWindow() = 0;
+  // The room list if it exists now, else nullptr.
+  virtual RoomsView* roomsWindow() = 0;
+  // The room list, created hidden and empty if it does not exist.
+  virtual RoomsView& loadRoomsWindow() = 0;
+  // Destroys the room list, if it exists.
+  virtual void unloadRoomsWindow() = 0;
+  // A new conversation window, hidden, in its design state; the toolkit owns
+  // it until the user closes it (events.closed()).
+  virtual MessageView& loadMessageWindow(MessageWindowEvents& events) = 0;
+
+  // Modal; "" for Cancel or a closed dialog. Other events may run meanwhile.
+  virtual QString inputBox(const QString& prompt, const QString& title) = 0;
+  // Modal, OK only; the title bar shows the program's title.
+  virtual void messageBox(const QString& prompt) = 0;
+
+  // Handles every event already waiting, then returns.
+  virtual void processEvents() = 0;
+  // Returns once `duration` has passed on a monotonic clock, handling events
+  // all the while, without busy waiting.
+  virtual void runEventsFor(std::chrono::milliseconds duration) = 0;
+  // A repeating timer on the GUI thread, created disabled.
+  virtual std::unique_ptr<Timer> createTimer(std::chrono::milliseconds interval,
+                                             std::function<void()> onTick) = 0;
+
+  // The current local time of day (with seconds) and date, in the system's
+  // regional time and short date formats.
+  virtual QString timeOfDayText() const = 0;
+  virtual QString shortDateText() const = 0;
+
+  // The folder that holds the program, without a trailing separator.
+  virtual QString programFolder() const = 0;
+  // The user's own data folder for this program, for when the program's folder is not writable.
+  virtual QString userDataFolder() const = 0;
+
+  // Closes every window and the socket at once; no window's unload handling runs.
+  virtual void endProgram() = 0;
+};
+
+}  // namespace yarnek::ui
