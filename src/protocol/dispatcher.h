@@ -6,12 +6,12 @@
 
 namespace yarnek {
 
-// The one send operation (it sends only while connected, and may let pending
-// events run before it returns).
+// The one send operation: it sends only while connected, and may let pending
+// events run before it returns. True when the packet was handed to the socket.
 class PacketSender {
  public:
   virtual ~PacketSender() = default;
-  virtual void SendToServer(const QString& packet) = 0;
+  virtual bool SendToServer(const QString& packet) = 0;
 };
 
 // The branches other subsystems own. Views are valid only during the call.
