@@ -1,0 +1,41 @@
+#include "ui/fake/fake_windows.h"
+
+namespace yarnek::fake {
+
+FakeLoginView::FakeLoginView(CallLog& log)
+    : window(log, QStringLiteral("frmClient"), QStringLiteral("Yarnek Chat - Login")),
+      nick(log, QStringLiteral("frmClient.txtNick"), QStringLiteral("Yarnek")),
+      server(log, QStringLiteral("frmClient.txtServer"), QStringLiteral("Enter Server IP here")),
+      remember(log, QStringLiteral("frmClient.chkRemember"), ui::CheckBox::Checked),
+      status(log, QStringLiteral("frmClient.Stat")) {
+  status.presetPanel(1, QStringLiteral("Offline"));
+}
+
+FakeRoomsView::FakeRoomsView(CallLog& log)
+    : window(log, QStringLiteral("frmRooms"), QStringLiteral("Yarnek Chat - Rooms")),
+      rooms(log, QStringLiteral("frmRooms.lstRooms")) {}
+
+FakeChatView::FakeChatView(CallLog& log, ui::ChatWindowEvents* events)
+    : window(log, QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window")),
+      transcript(log, QStringLiteral("frmChat.txtChat")),
+      users(log, QStringLiteral("frmChat.lstUsers")),
+      compose(log, QStringLiteral("frmChat.txtSend")),
+      send(log, QStringLiteral("frmChat.cmdSend"), false) {
+  compose.onChange = [events] {
+    if (events) events->sendBoxChanged();
+  };
+}
+
+FakeMessageView::FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events)
+    : events(events),
+      window(log, QStringLiteral("frmMessage#%1").arg(number), QStringLiteral("Yarnek Chat- PM")),
+      transcript(log, QStringLiteral("frmMessage#%1.txtChat").arg(number)),
+      compose(log, QStringLiteral("frmMessage#%1.txtSend").arg(number)),
+      send(log, QStringLiteral("frmMessage#%1.cmdSend").arg(number), false),
+      status(log, QStringLiteral("frmMessage#%1.Stat").arg(number)),
+      typingTimer(log, QStringLiteral("frmMessage#%1.tmrType").arg(number), true) {
+  compose.onChange = [this] { this->events.sendBoxChanged(); };
+  typingTimer.onTick = [this] { this->events.typingTimerTick(); };
+}
+
+}  // namespace yarnek::fake
