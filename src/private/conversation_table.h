@@ -1,0 +1,34 @@
+#pragma once
+// The open private conversations: one window per peer, found by its title,
+// which is the peer's nickname in lower case. The table grows as needed and
+// forgets a window when the user closes it.
+
+#include "login/session.h"
+#include "ui/toolkit.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace yarnek {
+
+class ConversationTable {
+ public:
+  ConversationTable(ui::Toolkit& toolkit, Session& session);
+  ~ConversationTable();
+  ConversationTable(const ConversationTable&) = delete;
+  ConversationTable& operator=(const ConversationTable&) = delete;
+
+  // Opens a window for the peer unless one is open (then nothing happens).
+  void OpenPrivateChat(const QString& nickname);
+  // Branches of the dispatcher.
+  void privateMessageArrived(QStringView sender, QStringView text);
+  void typingNoticeArrived(QStringView sender);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace yarnek
