@@ -1,0 +1,82 @@
+#include "private/conversation_table.h"
+
+#include "chat/transcript_writers.h"
+#include "private/conversation_window.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace yarnek {
+namespace {
+
+constexpr int kStatusPanel = 1;
+
+}  // namespace
+
+struct ConversationTable::State {
+  State(ui::Toolkit& toolkit, Session& session) : toolkit(toolkit), session(session) {}
+
+  // The open window whose title is the nickname after lower-casing both, or nullptr.
+  ui::MessageView* find(QStringView nickname) const {
+    const QString peer = nickname.toString().toLower();
+    for (const auto& window : open) {
+      ui::MessageView* view = window->view();
+      if (view && view->caption().toLower() == peer) return view;
+    }
+    return nullptr;
+  }
+
+  // A new hidden window titled with the peer's nickname in lower case; the
+  // caller shows it once it holds what it should show.
+  ui::MessageView& load(QStringView nickname) {
+    auto window = ConversationWindow::load(toolkit, session, [this](ConversationWindow& closed) { forget(closed); });
+    ui::MessageView& view = *window->view();
+    open.push_back(std::move(window));
+    view.setCaption(nickname.toString().toLower());
+    return view;
+  }
+
+  // A closed window is forgotten, so the next message or double-click for its
+  // peer opens a fresh one.
+  void forget(ConversationWindow& closed) {
+    std::erase_if(open, [&](const auto& window) { return window.get() == &closed; });
+  }
+
+  ui::Toolkit& toolkit;
+  Session& session;
+  std::vector<std::shared_ptr<ConversationWindow>> open;
+};
+
+ConversationTable::ConversationTable(ui::Toolkit& toolkit, Session& session)
+    : state_(std::make_unique<State>(toolkit, session)) {}
+
+ConversationTable::~ConversationTable() = default;
+
+void ConversationTable::OpenPrivateChat(const QString& nickname) {
+  if (state_->find(nickname)) return;  // neither shown nor raised
+  state_->load(nickname).show();
+}
+
+void ConversationTable::privateMessageArrived(QStringView sender, QStringView text) {
+  ui::MessageView* view = state_->find(sender);
+  const bool isNew = !view;
+  if (isNew) view = &state_->load(sender);
+
+  // The line shows the sender's nickname as it arrived; only the title is lower case.
+  AddPrivateLine(view->txtChat(), sender.toString(), text.toString(), false);
+  QString status = QStringLiteral("Last message: ");
+  status += state_->toolkit.timeOfDayText();
+  status += QStringLiteral(" / ");
+  status += state_->toolkit.shortDateText();
+  view->stat().setPanelText(kStatusPanel, status);
+
+  if (isNew) view->show();  // a new window appears with the message already in it
+}
+
+void ConversationTable::typingNoticeArrived(QStringView sender) {
+  ui::MessageView* view = state_->find(sender);
+  if (!view) return;  // a typing notice never opens a window
+  view->stat().setPanelText(kStatusPanel, sender.toString().toLower() + QStringLiteral(" is typing a message..."));
+}
+
+}  // namespace yarnek

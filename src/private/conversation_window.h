@@ -1,0 +1,55 @@
+#pragma once
+// The logic of one open conversation window: it sends what the user composes
+// to the peer named by the window's title, and tells the peer once per
+// composed message that the user is typing.
+//
+// Sending lets pending events run, and the user may close this very window
+// in the middle of it; every handler therefore holds a reference to itself
+// while it runs and never touches the view once the window is closed.
+
+#include "login/session.h"
+#include "ui/toolkit.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace yarnek {
+
+class ConversationWindow : public ui::MessageWindowEvents,
+                           public std::enable_shared_from_this<ConversationWindow> {
+ public:
+  // Called once, when the user has closed the window.
+  using ClosedHandler = std::function<void(ConversationWindow&)>;
+
+  // Loads a new window, hidden and in its design state.
+  static std::shared_ptr<ConversationWindow> load(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed);
+
+  ConversationWindow(const ConversationWindow&) = delete;
+  ConversationWindow& operator=(const ConversationWindow&) = delete;
+
+  // The window, or nullptr once the user has closed it.
+  ui::MessageView* view() const { return view_; }
+
+  // --- ui::MessageWindowEvents
+  void sendClicked() override;
+  void sendBoxChanged() override;
+  void sendBoxKeyDown(int& keyCode, int shift) override;
+  void typingTimerTick() override;
+  void closed() override;
+
+ private:
+  ConversationWindow(Session& session, ClosedHandler onClosed);
+  void send();
+
+  Session& session_;
+  ClosedHandler onClosed_;
+  ui::MessageView* view_ = nullptr;
+  // A send or typing notice waits in SendToServer, which lets events run:
+  // a nested Enter or timer tick must not send the same thing twice.
+  bool sending_ = false;
+  bool sendingTypingNotice_ = false;
+};
+
+}  // namespace yarnek
