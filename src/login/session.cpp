@@ -1,0 +1,156 @@
+#include "login/session.h"
+
+#include "login/login_file.h"
+#include "protocol/packet_framer.h"
+#include "protocol/packets.h"
+#include "protocol/windows1252.h"
+
+#include <chrono>
+#include <utility>
+
+namespace yarnek {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLoginPause = 1s;
+// How long a trailing piece without a known end waits for more data before it
+// is handled as it stands.
+constexpr auto kQuietTime = 100ms;
+const QString kServerPort = QStringLiteral("5106");
+
+}  // namespace
+
+// Handlers may be entered while another waits inside a send or the login
+// pause, and the session may even be destroyed meanwhile: every handler that
+// lets events run checks `alive` afterwards before it touches the session.
+struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
+  State(Session& owner, ui::Toolkit& toolkit, ui::Socket& socket, QString defaultServer, PacketReceiver& receiver)
+      : owner(owner), toolkit(toolkit), socket(socket), defaultServer(std::move(defaultServer)), receiver(receiver) {
+    std::weak_ptr<const bool> guard = alive;
+    framer = std::make_shared<PacketFramer>([this, guard](QStringView packet) {
+      if (!guard.expired()) HandlePacket(packet, this->owner, this->receiver);
+    });
+    quietTimer = toolkit.createTimer(kQuietTime, [this] { quietTimeElapsed(); });
+  }
+
+  // --- login window
+  void loginClicked() override {
+    const QString nick = windows1252RoundTrip(toolkit.loginWindow().txtNick().text());
+    if (containsFieldSeparator(nick)) {
+      owner.SetStatus(QStringLiteral("Nickname may not contain \u00A5\u20AC"));
+      return;
+    }
+    myNick = nick;
+    owner.SetStatus(QStringLiteral("Connecting"));
+    const std::weak_ptr<const bool> guard = alive;
+    toolkit.runEventsFor(kLoginPause);
+    if (guard.expired() || ended) return;
+    connectToServer(kServerPort);
+  }
+
+  void cykClicked() override { toolkit.loginWindow().txtServer().setText(defaultServer); }
+
+  void unloadRequested() override {
+    SaveLogin(toolkit);
+    ended = true;
+    toolkit.endProgram();
+  }
+
+  // --- socket
+  void connected() override {
+    established = true;
+    const std::weak_ptr<const bool> guard = alive;
+    owner.SendToServer(MakeLoginPacket(myNick));
+    // Events ran inside the send: the connection may have failed or a new
+    // Login may be under way, and "Connected" would then be untrue.
+    if (guard.expired() || socket.state() != ui::Socket::StateConnected) return;
+    owner.SetStatus(QStringLiteral("Connected"));
+  }
+
+  void dataArrived() override {
+    const QString text = socket.getData();
+    if (text.isEmpty()) return;
+    const std::shared_ptr<PacketFramer> keep = framer;  // handlers may run events that end the session
+    const std::weak_ptr<const bool> guard = alive;
+    keep->feed(text);
+    if (guard.expired()) return;
+    if (framer->holdsPartialPacket()) {
+      quietTimer->setEnabled(false);  // restarts the quiet time
+      quietTimer->setEnabled(true);
+    } else {
+      stopQuietTimer();
+    }
+  }
+
+  void errorOccurred(int, const QString&) override {
+    const bool wasEstablished = std::exchange(established, false);
+    owner.SetStatus(QStringLiteral("Connection Error"));
+    if (wasEstablished && listener) listener->connectionLost();
+  }
+
+  // --- helpers
+  void connectToServer(const QString& port) {
+    socket.close();
+    established = false;
+    framer->reset();  // a new connection is a new stream
+    stopQuietTimer();
+    socket.connectToServer(toolkit.loginWindow().txtServer().text(), port);
+  }
+
+  void quietTimeElapsed() {
+    stopQuietTimer();
+    const std::shared_ptr<PacketFramer> keep = framer;
+    keep->flush();
+  }
+
+  void stopQuietTimer() {
+    if (quietTimer->isEnabled()) quietTimer->setEnabled(false);
+  }
+
+  Session& owner;
+  ui::Toolkit& toolkit;
+  ui::Socket& socket;
+  const QString defaultServer;
+  PacketReceiver& receiver;
+  const std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
+  std::shared_ptr<PacketFramer> framer;
+  std::unique_ptr<ui::Timer> quietTimer;
+  ConnectionListener* listener = nullptr;
+  QString myNick;
+  bool established = false;
+  bool ended = false;
+};
+
+Session::Session(ui::Toolkit& toolkit, ui::Socket& socket, QString defaultServer, PacketReceiver& receiver)
+    : state_(std::make_unique<State>(*this, toolkit, socket, std::move(defaultServer), receiver)) {
+  socket.setEvents(state_.get());
+}
+
+Session::~Session() { state_->socket.setEvents(nullptr); }
+
+void Session::start() {
+  LoadLogin(state_->toolkit);
+  state_->toolkit.loginWindow().show();
+}
+
+const QString& Session::MyNick() const { return state_->myNick; }
+
+bool Session::SendToServer(const QString& packet) {
+  ui::Socket& socket = state_->socket;
+  if (socket.state() != ui::Socket::StateConnected) return false;
+  socket.sendData(packet);
+  // Pending events run here, the dispatcher included; the session may even
+  // be gone afterwards, so nothing of it is touched.
+  ui::Toolkit& toolkit = state_->toolkit;
+  toolkit.processEvents();
+  return true;
+}
+
+void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().setPanelText(1, text); }
+
+void Session::setConnectionListener(ConnectionListener* listener) { state_->listener = listener; }
+
+ui::LoginWindowEvents& Session::loginWindowEvents() { return *state_; }
+
+}  // namespace yarnek
