@@ -6,33 +6,26 @@
 namespace yarnek {
 
 PacketFramer::PacketFramer(PacketHandler onPacket, qsizetype maxHeld)
-    : onPacket_(std::move(onPacket)), maxHeld_(maxHeld) {}
+    : onPacket_(std::move(onPacket)), maxHeld_(qMax<qsizetype>(1, maxHeld)) {}
 
 void PacketFramer::feed(QStringView text) {
   if (text.isEmpty()) return;
-  if (draining_) {
+  if (!draining_ && incoming_.isEmpty() && buffer_.size() - start_ + text.size() <= maxHeld_) {
+    buffer_ += text;  // the usual arrival: straight into the buffer
+  } else {
     incoming_ += text;
-    return;
   }
-  // In slices, so one huge arrival never makes the buffer hold more than about maxHeld.
-  const qsizetype slice = qMax<qsizetype>(1, maxHeld_ / 2);
-  for (qsizetype at = 0; at < text.size(); at += slice) {
-    buffer_ += text.sliced(at, qMin(slice, text.size() - at));
-    drain(false);
-  }
+  if (!draining_) drain();
 }
 
 void PacketFramer::flush() {
-  if (draining_) {
-    flushRequested_ = true;
-    return;
-  }
-  drain(true);
+  flushAfter_ = incoming_.size();
+  if (!draining_) drain();
 }
 
 void PacketFramer::reset() {
   incoming_.clear();
-  flushRequested_ = false;
+  flushAfter_ = -1;
   if (draining_) {
     resetRequested_ = true;  // the running handler still reads buffer_
     return;
@@ -99,9 +92,13 @@ qsizetype PacketFramer::findPacketEnd() {
       default: break;
     }
     if (separatorsWhenWhole_ > 0) {
-      // A known kind ends by its field count alone; its text fields may hold
+      // A known kind ends by its field count; its text fields may hold
       // anything, the header included.
-      if (separators_ == separatorsWhenWhole_) return after;
+      if (separators_ < separatorsWhenWhole_) continue;
+      // Nothing yet, or the start of a header, follows: complete now. Other
+      // text follows: extra fields, which run on to the next header.
+      if (headerAt(after) != 0) return after;
+      separatorsWhenWhole_ = 0;
       continue;
     }
     const int header = headerAt(after);
@@ -113,6 +110,19 @@ qsizetype PacketFramer::findPacketEnd() {
   }
 }
 
+// Moves queued text into the buffer, as far as the bound and a pending flush allow.
+void PacketFramer::refill() {
+  if (incoming_.isEmpty()) return;
+  buffer_.remove(0, start_);
+  start_ = 0;
+  qsizetype n = qMin(incoming_.size(), maxHeld_ - buffer_.size());
+  if (flushAfter_ >= 0) n = qMin(n, flushAfter_);
+  if (n <= 0) return;
+  buffer_ += QStringView(incoming_).first(n);
+  incoming_.remove(0, n);
+  if (flushAfter_ > 0) flushAfter_ -= n;
+}
+
 void PacketFramer::dispatch(qsizetype length) {
   const QStringView packet = QStringView(buffer_).sliced(start_, length);
   start_ += length;
@@ -120,35 +130,28 @@ void PacketFramer::dispatch(qsizetype length) {
   onPacket_(packet);
 }
 
-void PacketFramer::drain(bool flushRest) {
+void PacketFramer::drain() {
   draining_ = true;
   for (;;) {
+    refill();
     qsizetype length = findPacketEnd();
     const qsizetype held = buffer_.size() - start_;
-    if (length < 0 && held > 0 && (held >= maxHeld_ || (flushRest && incoming_.isEmpty()))) {
-      length = held;
-      flushRest = false;  // text that arrives later waits for its own quiet time
+    if (length < 0 && flushAfter_ == 0) {
+      flushAfter_ = -1;  // everything fed before the flush is in; what is left goes as it stands
+      if (held > 0) length = held;
     }
-    if (length >= 0) dispatch(length);
-
+    if (length < 0 && held >= maxHeld_) length = held;
+    if (length < 0) {
+      if (incoming_.isEmpty()) break;
+      continue;
+    }
+    dispatch(length);
     if (resetRequested_) {
       resetRequested_ = false;
       buffer_.clear();
       start_ = 0;
       restartScan();
     }
-    if (flushRequested_) {
-      flushRequested_ = false;
-      flushRest = true;
-    }
-    if (!incoming_.isEmpty()) {
-      buffer_.remove(0, start_);
-      start_ = 0;
-      buffer_ += incoming_;
-      incoming_.clear();
-      continue;
-    }
-    if (length < 0) break;
   }
   buffer_.remove(0, start_);
   start_ = 0;

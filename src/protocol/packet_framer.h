@@ -5,17 +5,25 @@
 //
 // Where a packet ends:
 //  - once its key (fields 2 and 4) is known and is one of the table's keys,
-//    at the separator that completes the fields its kind carries;
+//    at the separator that completes the fields its kind carries, so it is
+//    dispatched by the very feed that completes it. If text that cannot begin
+//    a header already follows that separator, the packet carries more fields
+//    than expected (the server's own fields, or user text holding the
+//    separator) and runs on to the next packet's header, as below;
 //  - otherwise at the separator that is directly followed by the header
 //    "CHT¥€30¥€", which is where the next packet begins;
 //  - a piece that is not known to be complete waits; the owner calls flush()
 //    after a short quiet time, and the piece is dispatched as it stands.
-// More than maxHeld characters without an end are dispatched as they stand,
-// so the buffer never grows without limit.
+// A piece never grows beyond maxHeld characters: at that size it is
+// dispatched as it stands and scanning starts over.
 //
-// Re-entrant: a packet handler may let events run, and so feed() or flush()
-// may be called from inside it. Such calls only queue; the outer call keeps
-// dispatching, in order, once the handler returns.
+// Everything fed is copied before any handler runs, so the caller's text may
+// change or go away once feed() returns, even while events run in a handler.
+//
+// Re-entrant: a packet handler may let events run, and so feed(), flush() or
+// reset() may be called from inside it. Such calls only queue (reset() also
+// drops what is queued); the outer call keeps dispatching, in order, once the
+// handler returns. The framer must outlive its handler's calls.
 
 #include <QString>
 #include <QStringView>
@@ -32,7 +40,7 @@ class PacketFramer {
   explicit PacketFramer(PacketHandler onPacket, qsizetype maxHeld = kDefaultMaxHeld);
 
   void feed(QStringView text);
-  // The quiet time passed: dispatch the held piece, if any, as one packet.
+  // The quiet time passed: dispatch what is held, if anything, as one packet.
   void flush();
   // A new connection: forget everything held.
   void reset();
@@ -41,7 +49,8 @@ class PacketFramer {
 
  private:
   qsizetype findPacketEnd();
-  void drain(bool flushRest);
+  void drain();
+  void refill();
   void dispatch(qsizetype length);
   void restartScan();
 
@@ -50,17 +59,19 @@ class PacketFramer {
 
   QString buffer_;       // text not yet dispatched starts at start_
   qsizetype start_ = 0;
-  QString incoming_;     // text fed while a handler runs
+  QString incoming_;     // fed but not yet in buffer_: while a handler runs, or beyond maxHeld
   bool draining_ = false;
-  bool flushRequested_ = false;
   bool resetRequested_ = false;
+  // A flush waits until this many characters of incoming_ (those fed before
+  // it) are in buffer_; -1: no flush pending.
+  qsizetype flushAfter_ = -1;
 
   // Scan state of the packet at start_, so each character is looked at once
   // even when the packet arrives a byte at a time. Positions are relative to start_.
   qsizetype scanFrom_ = 0;
   int separators_ = 0;
   qsizetype field2Start_ = 0, field2End_ = 0, field4Start_ = 0;
-  int separatorsWhenWhole_ = 0;   // 0: not known
+  int separatorsWhenWhole_ = 0;   // 0: not known, or the packet carries extra fields
   qsizetype headerCheckAt_ = -1;  // a separator whose following text was too short to judge
 };
 
