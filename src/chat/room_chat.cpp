@@ -1,0 +1,167 @@
+#include "chat/room_chat.h"
+
+#include "chat/room_notices.h"
+#include "chat/slash_list.h"
+#include "chat/transcript_writers.h"
+#include "protocol/packets.h"
+#include "protocol/windows1252.h"
+
+#include <optional>
+
+namespace yarnek {
+namespace {
+
+constexpr QStringView kRoomTitlePrefix = u"Chat Room -- ";
+constexpr QStringView kRoomSeparator = u" -- ";
+const QString kAboutText = QStringLiteral("About Yarnek Chat\r\n\r\nName: Mira Halden");
+
+// The room named by the title: the text after its first " -- ", or nothing
+// while the window has never been in a room.
+std::optional<QString> roomFromTitle(const QString& title) {
+  const qsizetype at = title.indexOf(kRoomSeparator);
+  if (at < 0) return std::nullopt;
+  return title.sliced(at + kRoomSeparator.size());
+}
+
+}  // namespace
+
+RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session) : toolkit_(toolkit), session_(session) {}
+
+void RoomChat::enterRoom(const QString& room) {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  QString title = kRoomTitlePrefix.toString();
+  title += room;
+  chat.setCaption(title);
+  chat.txtChat().setText(QString());
+  chat.lstUsers().clear();
+  AddRoomBanner(chat.txtChat(), room, QStringLiteral("Chat with new people, Enjoy!"));
+  chat.show();
+}
+
+// --- packets
+
+void RoomChat::userListArrived(QStringView users) {
+  ui::TreeList& list = toolkit_.chatWindow().lstUsers();
+  for (QStringView nickname : slashTerminatedEntries(users)) list.add(nickname.toString());
+}
+
+void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringView room) {
+  if (!isJoinedRoom(room) || !isSomeoneElse(sender)) return;
+  AddChatLine(toolkit_.chatWindow().txtChat(), sender.toString(), text.toString(), false);
+}
+
+void RoomChat::userJoinedArrived(QStringView nickname, QStringView room) {
+  if (!isJoinedRoom(room) || !isSomeoneElse(nickname)) return;
+  ui::ChatView& chat = toolkit_.chatWindow();
+  const QString name = nickname.toString();
+  chat.lstUsers().add(name);
+  AddPresenceLine(chat.txtChat(), name, true);
+}
+
+// No self test: the server confirming that the user left is shown like anyone's leaving.
+void RoomChat::leaveRoomArrived(QStringView nickname, QStringView room) {
+  if (!isJoinedRoom(room)) return;
+  RemoveUser(nickname);
+  AddPresenceLine(toolkit_.chatWindow().txtChat(), nickname.toString(), false);
+}
+
+void RoomChat::RemoveUser(QStringView nickname) {
+  ui::TreeList& list = toolkit_.chatWindow().lstUsers();
+  const QString wanted = nickname.toString().toLower();
+  const int count = list.count();
+  for (int i = 1; i <= count; ++i) {
+    if (list.itemText(i).toLower() == wanted) {
+      list.remove(i);
+      return;
+    }
+  }
+}
+
+bool RoomChat::isJoinedRoom(QStringView room) {
+  const QString title = toolkit_.chatWindow().caption();
+  return title.size() == kRoomTitlePrefix.size() + room.size() && title.startsWith(kRoomTitlePrefix) &&
+         QStringView(title).sliced(kRoomTitlePrefix.size()) == room;
+}
+
+bool RoomChat::isSomeoneElse(QStringView nickname) const {
+  return nickname.toString().toLower() != session_.MyNick().toLower();
+}
+
+// --- the window's events
+
+void RoomChat::sendClicked() { send(); }
+
+void RoomChat::sendBoxChanged() {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  chat.cmdSend().setEnabled(chat.txtSend().textLength() > 0);
+}
+
+// Enter sends whatever modifier is held, and never reaches the box as a line break.
+void RoomChat::sendBoxKeyDown(int& keyCode, int /*shift*/) {
+  if (keyCode != ui::KeyEnter) return;
+  send();
+  keyCode = 0;
+}
+
+void RoomChat::usersDoubleClicked() {
+  const std::optional<QString> nickname = toolkit_.chatWindow().lstUsers().selectedItem();
+  if (!nickname || !openPrivateChat_) return;
+  openPrivateChat_(*nickname);
+}
+
+void RoomChat::aboutClicked() { toolkit_.messageBox(kAboutText); }
+
+void RoomChat::logoutClicked() { leaveRoom(); }
+
+void RoomChat::changeRoomsClicked() {
+  leaveRoom();
+  session_.SendToServer(MakeLoginPacket(session_.MyNick()));
+  // Fetched only now: the send let events run, and the list may have come or gone meanwhile.
+  toolkit_.loadRoomsWindow().show();
+}
+
+void RoomChat::unloadRequested(bool& cancel) {
+  // The window only ever hides: it keeps the room's title for packets still arriving.
+  cancel = true;
+  leaveRoom();
+}
+
+void RoomChat::connectionLost() {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::ConnectionLost);
+}
+
+// --- Send and leaving
+
+void RoomChat::send() {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  const QString typed = chat.txtSend().text();
+  if (typed.isEmpty()) return;
+  if (containsFieldSeparator(typed)) {
+    AddNoticeLine(chat.txtChat(), notices::MessageHoldsSeparator);
+    return;  // the text stays in the compose box for editing
+  }
+  // What the server gets: characters without a Windows-1252 byte go out as "?",
+  // and the user's own line shows exactly that.
+  const QString text = windows1252RoundTrip(typed);
+  const std::optional<QString> room = roomFromTitle(chat.caption());
+  const bool sent = room && session_.SendToServer(MakeRoomMessagePacket(session_.MyNick(), text, *room));
+  AddChatLine(chat.txtChat(), session_.MyNick(), text, true);
+  if (!sent) AddNoticeLine(chat.txtChat(), notices::MessageNotSent);
+  chat.txtSend().setText(QString());
+}
+
+void RoomChat::leaveRoom() {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  // A window that was never in a room has nobody to tell.
+  if (const std::optional<QString> room = roomFromTitle(chat.caption())) {
+    session_.SendToServer(MakeLeaveRoomPacket(session_.MyNick(), *room));
+  }
+  toolkit_.loginWindow().show();
+  chat.hide();
+  chat.txtChat().setText(QString());
+  chat.lstUsers().clear();
+  session_.SetStatus(QStringLiteral("Offline"));
+}
+
+}  // namespace yarnek

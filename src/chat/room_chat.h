@@ -1,0 +1,62 @@
+#pragma once
+// The room chat window frmChat: sending to the room, the user list, the room
+// packets, and leaving the room (close box, Logout, Change Rooms). The joined
+// room lives only in the window's title, "Chat Room -- " and the room name.
+
+#include "login/session.h"
+#include "ui/toolkit.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace yarnek {
+
+class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
+ public:
+  // Opens a private conversation with the nickname picked in the user list.
+  using PrivateChatOpener = std::function<void(const QString& nickname)>;
+
+  RoomChat(ui::Toolkit& toolkit, Session& session);
+
+  void setPrivateChatOpener(PrivateChatOpener opener) { openPrivateChat_ = std::move(opener); }
+
+  // Takes the window into a room: title, empty transcript and user list, the
+  // entered-room banner, shown.
+  void enterRoom(const QString& room);
+
+  // Branches of the dispatcher.
+  void userListArrived(QStringView users);
+  void roomMessageArrived(QStringView sender, QStringView text, QStringView room);
+  void userJoinedArrived(QStringView nickname, QStringView room);
+  void leaveRoomArrived(QStringView nickname, QStringView room);
+
+  // Removes the first entry of the user list that matches after lower-casing.
+  void RemoveUser(QStringView nickname);
+
+  // ui::ChatWindowEvents
+  void sendClicked() override;
+  void sendBoxChanged() override;
+  void sendBoxKeyDown(int& keyCode, int shift) override;
+  void usersDoubleClicked() override;
+  void aboutClicked() override;
+  void logoutClicked() override;
+  void changeRoomsClicked() override;
+  void unloadRequested(bool& cancel) override;
+
+  // ConnectionListener
+  void connectionLost() override;
+
+ private:
+  void send();
+  void leaveRoom();
+  bool isJoinedRoom(QStringView room);
+  bool isSomeoneElse(QStringView nickname) const;
+
+  ui::Toolkit& toolkit_;
+  Session& session_;
+  PrivateChatOpener openPrivateChat_;
+};
+
+}  // namespace yarnek

@@ -1,0 +1,53 @@
+#include "client/chat_client.h"
+
+#include "chat/room_chat.h"
+#include "login/session.h"
+#include "private/conversation_table.h"
+#include "protocol/dispatcher.h"
+#include "rooms/room_list.h"
+
+namespace yarnek {
+
+// The parts in the order they depend on each other; the parts themselves are
+// the packet router, handing each branch of the dispatcher to its owner.
+struct ChatClient::Parts final : PacketReceiver {
+  Parts(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
+      : session(toolkit, socket, std::move(settings.defaultServer), *this),
+        roomChat(toolkit, session),
+        roomList(toolkit, session, roomChat),
+        conversations(toolkit, session) {
+    roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
+    session.setConnectionListener(&roomChat);
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat});
+  }
+
+  void roomListArrived(QStringView rooms) override { roomList.roomListArrived(rooms); }
+  void userListArrived(QStringView users) override { roomChat.userListArrived(users); }
+  void roomMessageArrived(QStringView sender, QStringView text, QStringView room) override {
+    roomChat.roomMessageArrived(sender, text, room);
+  }
+  void userJoinedArrived(QStringView nickname, QStringView room) override {
+    roomChat.userJoinedArrived(nickname, room);
+  }
+  void leaveRoomArrived(QStringView nickname, QStringView room) override {
+    roomChat.leaveRoomArrived(nickname, room);
+  }
+  void privateMessageArrived(QStringView sender, QStringView text) override {
+    conversations.privateMessageArrived(sender, text);
+  }
+  void typingNoticeArrived(QStringView sender) override { conversations.typingNoticeArrived(sender); }
+
+  Session session;
+  RoomChat roomChat;
+  RoomList roomList;
+  ConversationTable conversations;
+};
+
+ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
+    : parts_(std::make_unique<Parts>(toolkit, socket, std::move(settings))) {}
+
+ChatClient::~ChatClient() = default;
+
+void ChatClient::start() { parts_->session.start(); }
+
+}  // namespace yarnek

@@ -1,0 +1,69 @@
+#include "rooms/room_list.h"
+
+#include "chat/slash_list.h"
+#include "protocol/packets.h"
+#include "protocol/windows1252.h"
+
+#include <optional>
+
+namespace yarnek {
+namespace {
+
+const QString kCreatePrompt = QStringLiteral("Please type the name of the room you want to create:");
+const QString kCreateTitle = QStringLiteral("Create a room");
+// The separator would split the name into extra fields on the wire.
+const QString kNameHoldsSeparator = QStringLiteral(
+    "The room was not created: a room name cannot contain the characters \"\u00A5\u20AC\" together.\r\n"
+    "Please click Create Room again and choose another name.");
+
+// An entry reads "name (users)"; the name is the text before the first " (".
+QString roomNameOf(const QString& entry) {
+  const qsizetype at = entry.indexOf(QStringView(u" ("));
+  return at < 0 ? entry : entry.first(at);
+}
+
+}  // namespace
+
+RoomList::RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat)
+    : toolkit_(toolkit), session_(session), roomChat_(roomChat) {}
+
+void RoomList::roomListArrived(QStringView rooms) {
+  ui::RoomsView& window = toolkit_.loadRoomsWindow();
+  ui::TreeList& list = window.lstRooms();
+  list.clear();
+  for (QStringView entry : slashTerminatedEntries(rooms)) list.add(entry.toString());
+  window.show();
+}
+
+void RoomList::createRoomClicked() {
+  const QString answer = toolkit_.inputBox(kCreatePrompt, kCreateTitle);
+  if (answer.isEmpty()) return;
+  if (containsFieldSeparator(answer)) {
+    toolkit_.messageBox(kNameHoldsSeparator);
+    return;
+  }
+  // Characters without a Windows-1252 byte go out as "?"; the entry shows the name the server got.
+  const QString name = windows1252RoundTrip(answer);
+  session_.SendToServer(MakeCreateRoomPacket(name));
+  // The input box and the send both let events run: the user may have closed
+  // the list meanwhile, and a closed list is not brought back for this entry.
+  if (ui::RoomsView* window = toolkit_.roomsWindow()) window->lstRooms().add(name + QStringLiteral(" (0)"));
+}
+
+void RoomList::roomsDoubleClicked() {
+  ui::RoomsView* window = toolkit_.roomsWindow();
+  if (window == nullptr) return;
+  const std::optional<QString> entry = window->lstRooms().selectedItem();
+  if (!entry) return;
+  const QString room = roomNameOf(*entry);
+  // An empty piece of a room list, or an entry like " (3)", names no room to join.
+  if (room.isEmpty()) return;
+  window = nullptr;  // the send below lets events run; the window may be gone after it
+
+  session_.SendToServer(MakeJoinRoomPacket(room, session_.MyNick()));
+  roomChat_.enterRoom(room);
+  toolkit_.unloadRoomsWindow();
+  toolkit_.loginWindow().hide();
+}
+
+}  // namespace yarnek

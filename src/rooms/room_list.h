@@ -1,0 +1,32 @@
+#pragma once
+// The room list window frmRooms: the rooms the server lists, creating a room,
+// and joining one by double-clicking it. The window is destroyed by a join or
+// its close box and created again, empty, when next needed, so no reference
+// to it is kept: it is fetched again after every call that lets events run.
+
+#include "chat/room_chat.h"
+#include "login/session.h"
+#include "ui/toolkit.h"
+
+#include <QStringView>
+
+namespace yarnek {
+
+class RoomList : public ui::RoomsWindowEvents {
+ public:
+  RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat);
+
+  // The RoomList branch of the dispatcher: replaces the entries and shows the window.
+  void roomListArrived(QStringView rooms);
+
+  // ui::RoomsWindowEvents
+  void createRoomClicked() override;
+  void roomsDoubleClicked() override;
+
+ private:
+  ui::Toolkit& toolkit_;
+  Session& session_;
+  RoomChat& roomChat_;
+};
+
+}  // namespace yarnek
