@@ -1,0 +1,275 @@
+#include "login/session.h"
+
+#include "protocol/protocol_test_support.h"
+#include "ui/fake/fake_socket.h"
+#include "ui/fake/fake_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace yarnek {
+namespace {
+
+using test::packetOf;
+using test::RecordingReceiver;
+
+const QString kStatus = QStringLiteral("frmClient.Stat.Panels(1).Text=");
+const QString kLoginBob = QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACA8\u00A5\u20AC94\u00A5\u20AC03\u00A5\u20AC10&\u00A5\u20ACBob\u00A5\u20AC");
+const QString kProbeReply = QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACL5\u00A5\u20AC01\u00A5\u20AC95\u00A5\u20AC17\u00A5\u20AC");
+
+QString probe() { return packetOf({u"CHT", u"30", u"\u00E18", u"x", u"4"}); }
+QString roomList(QStringView rooms) { return packetOf({u"CHT", u"30", u"8B", u"x", u"00", rooms}); }
+QString roomMessage(QStringView sender, QStringView text) {
+  return packetOf({u"CHT", u"30", u"K9", u"x", u"23", u"x", sender, u"x", text, u"Lobby"});
+}
+
+class CountingListener : public ConnectionListener {
+ public:
+  void connectionLost() override { ++lost; }
+  int lost = 0;
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    session->setConnectionListener(&listener);
+    login().nick.type(QStringLiteral("Bob"));
+    login().server.type(QStringLiteral("10.1.2.3"));
+  }
+
+  fake::FakeLoginView& login() { return toolkit.login(); }
+  ui::LoginWindowEvents& events() { return session->loginWindowEvents(); }
+  QStringList callsSince(qsizetype mark) const { return toolkit.log.since(mark); }
+  qsizetype mark() const { return toolkit.log.calls().size(); }
+  QString status() { return toolkit.login().status.panelText(1); }
+
+  // Login clicked, the pause over, the server accepts; the log starts afresh.
+  void loginAndConnect() {
+    events().loginClicked();
+    socket.acceptConnect();
+    socket.clearSent();
+    toolkit.log.clear();
+  }
+
+  fake::FakeToolkit toolkit;
+  fake::FakeSocket socket{toolkit.log};
+  RecordingReceiver receiver;
+  CountingListener listener;
+  std::optional<Session> session{std::in_place, toolkit, socket, QStringLiteral("10.0.0.1"), receiver};
+};
+
+TEST_F(SessionTest, LoginTakesTheNicknameBeforeThePauseAndTheServerAfterIt) {
+  toolkit.duringNextPump([&] {
+    login().nick.type(QStringLiteral("Eve"));
+    login().server.type(QStringLiteral("10.9.9.9"));
+  });
+  const qsizetype start = mark();
+  events().loginClicked();
+
+  EXPECT_EQ(session->MyNick(), QStringLiteral("Bob"));
+  EXPECT_EQ(callsSince(start), QStringList({kStatus + "Connecting", "Pause=1000", "Ws.Close", "Ws.Connect=10.9.9.9:5106"}));
+
+  socket.acceptConnect();
+  EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+}
+
+TEST_F(SessionTest, ConnectSendsTheLoginPacketThenShowsConnected) {
+  events().loginClicked();
+  const qsizetype start = mark();
+  socket.acceptConnect();
+  EXPECT_EQ(callsSince(start), QStringList({"Ws.SendData=" + kLoginBob, "DoEvents", kStatus + "Connected"}));
+}
+
+TEST_F(SessionTest, SendIsDroppedUnlessConnected) {
+  const auto sendFails = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const qsizetype start = mark();
+    EXPECT_FALSE(session->SendToServer(kProbeReply));
+    EXPECT_EQ(callsSince(start), QStringList());  // neither sent nor events run
+  };
+  sendFails("before any login");
+  events().loginClicked();
+  sendFails("while connecting");
+  socket.acceptConnect();
+  socket.dropConnection();
+  sendFails("after the server closed the connection");
+  EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+}
+
+TEST_F(SessionTest, ConnectionErrorsShowInTheStatusAndALostConnectionIsReported) {
+  events().loginClicked();
+  socket.failConnect();
+  EXPECT_EQ(status(), QStringLiteral("Connection Error"));
+  EXPECT_EQ(listener.lost, 0) << "no connection was lost: none was made";
+
+  events().loginClicked();  // the user retries
+  socket.acceptConnect();
+  socket.dropConnection();
+  EXPECT_EQ(toolkit.log.matching(kStatus),
+            QStringList({kStatus + "Connecting", kStatus + "Connection Error", kStatus + "Connecting",
+                         kStatus + "Connected", kStatus + "Connection Error"}));
+  EXPECT_EQ(listener.lost, 1);
+}
+
+TEST_F(SessionTest, ProbeIsAnsweredWithExactlyOneReply) {
+  loginAndConnect();
+  socket.arrive(probe());
+  EXPECT_EQ(socket.sent(), QStringList{kProbeReply});
+  EXPECT_EQ(receiver.calls, QStringList());
+}
+
+TEST_F(SessionTest, PacketArrivingInsideASendIsDispatchedBeforeTheSendReturns) {
+  loginAndConnect();
+  toolkit.duringNextPump([&] { socket.arrive(roomMessage(u"Ann", u"hi")); });
+  EXPECT_TRUE(session->SendToServer(QStringLiteral("mine")));
+  EXPECT_EQ(receiver.calls, QStringList{"roomMessage(Ann|hi|Lobby)"});
+}
+
+TEST_F(SessionTest, ProbeArrivingInsideTheLoginSendIsAnsweredBeforeConnectedShows) {
+  events().loginClicked();
+  toolkit.duringNextPump([&] { socket.arrive(probe()); });
+  const qsizetype start = mark();
+  socket.acceptConnect();
+  EXPECT_EQ(callsSince(start), QStringList({"Ws.SendData=" + kLoginBob, "DoEvents", "Ws.SendData=" + kProbeReply,
+                                            "DoEvents", kStatus + "Connected"}));
+}
+
+// "Connected" only shows when it is still true once the Login packet's send
+// has let events run.
+TEST_F(SessionTest, StatusAfterTheLoginSendTellsWhatHappenedMeanwhile) {
+  struct Case {
+    const char* meanwhile;
+    std::function<void()> event;
+    QString status;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, "Connected"},
+      {"the server closes", [this] { socket.dropConnection(); }, "Connection Error"},
+      {"Login clicked again", [this] { events().loginClicked(); }, "Connecting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meanwhile);
+    events().loginClicked();
+    toolkit.duringNextPump(c.event);
+    socket.acceptConnect();
+    EXPECT_EQ(status(), c.status);
+  }
+}
+
+TEST_F(SessionTest, PacketsCutOrJoinedAcrossArrivalsReachTheReceiverOnceEachInOrder) {
+  // The last packet lacks its final separator: only the quiet time ends it.
+  const QString stream = roomList(u"Lobby (2)/") + roomMessage(u"Ann", u"a\u00A5b") + probe() +
+                         packetOf({u"CHT", u"30", u"m/", u"x", u"\u00B048", u"x", u"Ann"}, false);
+  const QStringList expected = {"roomList(Lobby (2)/)", "roomMessage(Ann|a\u00A5b|Lobby)", "typingNotice(Ann)"};
+
+  for (const qsizetype pieceSize : {qsizetype(1), qsizetype(2), qsizetype(5), qsizetype(13), stream.size()}) {
+    SCOPED_TRACE(pieceSize);
+    receiver.calls.clear();
+    loginAndConnect();
+    for (qsizetype at = 0; at < stream.size(); at += pieceSize) socket.arrive(stream.mid(at, pieceSize));
+
+    EXPECT_EQ(receiver.calls, expected.mid(0, 2));
+    EXPECT_EQ(socket.sent(), QStringList{kProbeReply});
+    toolkit.fireTimers();
+    EXPECT_EQ(receiver.calls, expected);
+    toolkit.fireTimers();  // the timer stopped with the flush
+    EXPECT_EQ(receiver.calls, expected);
+  }
+}
+
+TEST_F(SessionTest, NewLoginStartsANewStream) {
+  loginAndConnect();
+  socket.arrive(QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20AC8B\u00A5\u20ACx\u00A5\u20AC00\u00A5\u20ACOld"));
+  loginAndConnect();
+  socket.arrive(roomList(u"New/"));
+  toolkit.fireTimers();
+  EXPECT_EQ(receiver.calls, QStringList{"roomList(New/)"});
+}
+
+TEST_F(SessionTest, NicknameHoldingTheSeparatorIsRefused) {
+  struct Case {
+    QString nick;
+    bool refused;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Bo\u00A5\u20ACb"), true},
+      {QStringLiteral("\u00A5\u20AC"), true},
+      {QStringLiteral("\u20AC\u00A5"), false},  // only the pair separates
+      {QStringLiteral("Bo\u00A5 \u20AC"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nick.toStdString());
+    login().nick.type(c.nick);
+    const QString nickBefore = session->MyNick();
+    const qsizetype start = mark();
+    events().loginClicked();
+    if (c.refused) {
+      EXPECT_EQ(callsSince(start), QStringList{kStatus + "Nickname may not contain \u00A5\u20AC"});
+      EXPECT_EQ(session->MyNick(), nickBefore);
+      EXPECT_EQ(login().nick.text(), c.nick) << "left for editing";
+    } else {
+      EXPECT_EQ(session->MyNick(), c.nick);
+      EXPECT_TRUE(callsSince(start).contains("Ws.Connect=10.1.2.3:5106"));
+    }
+  }
+}
+
+TEST_F(SessionTest, NicknameWithoutWindows1252BytesIsKeptAsTheServerWillKnowIt) {
+  login().nick.type(QStringLiteral("Bo\u03A9"));
+  events().loginClicked();
+  EXPECT_EQ(session->MyNick(), QStringLiteral("Bo?"));
+}
+
+TEST_F(SessionTest, LoginClickedInsideThePauseStartsANestedSequenceAndTheLastConnectWins) {
+  toolkit.duringNextPump([&] {
+    login().nick.type(QStringLiteral("Eve"));
+    login().server.type(QStringLiteral("10.2.2.2"));
+    events().loginClicked();
+  });
+  const qsizetype start = mark();
+  events().loginClicked();
+  EXPECT_EQ(callsSince(start), QStringList({kStatus + "Connecting", "Pause=1000", kStatus + "Connecting", "Pause=1000",
+                                            "Ws.Close", "Ws.Connect=10.2.2.2:5106", "Ws.Close",
+                                            "Ws.Connect=10.2.2.2:5106"}));
+  EXPECT_EQ(session->MyNick(), QStringLiteral("Eve"));
+  socket.acceptConnect();
+  EXPECT_EQ(socket.sent().size(), 1);
+  EXPECT_TRUE(socket.sent().constFirst().contains(u"\u00A5\u20ACEve\u00A5\u20AC"));
+}
+
+TEST_F(SessionTest, LoginWhileConnectedReconnectsWithoutReportingALoss) {
+  loginAndConnect();
+  events().loginClicked();
+  EXPECT_EQ(toolkit.log.matching("Ws."), QStringList({"Ws.Close", "Ws.Connect=10.1.2.3:5106"}));
+  EXPECT_EQ(listener.lost, 0);
+}
+
+TEST_F(SessionTest, ConnectToYarnekOnlyFillsTheServerField) {
+  const qsizetype start = mark();
+  events().cykClicked();
+  EXPECT_EQ(callsSince(start), QStringList{"frmClient.txtServer.Text=10.0.0.1"});
+}
+
+TEST_F(SessionTest, ProgramEndedDuringThePauseConnectsNowhere) {
+  toolkit.duringNextPump([&] { events().unloadRequested(); });
+  events().loginClicked();
+  EXPECT_TRUE(toolkit.ended());
+  EXPECT_EQ(toolkit.log.matching("Ws."), QStringList());
+}
+
+// The session's owner may go away while a handler of the session waits in a
+// send (the sanitizer build shows any use of freed state).
+TEST_F(SessionTest, SessionDestroyedWhileAHandlerWaitsInASend) {
+  loginAndConnect();
+  toolkit.duringNextPump([&] { session.reset(); });
+  socket.arrive(probe() + roomList(u"Lobby (1)/"));
+  EXPECT_EQ(socket.sent(), QStringList{kProbeReply});
+  EXPECT_EQ(receiver.calls, QStringList());
+
+  socket.arrive(roomList(u"Late/"));  // nobody listens any more
+  EXPECT_EQ(receiver.calls, QStringList());
+}
+
+}  // namespace
+}  // namespace yarnek
