@@ -1,0 +1,155 @@
+// The room list: filling it from the server, creating a room, joining one.
+
+#include "client_fixture.h"
+
+namespace yarnek::test {
+namespace {
+
+using RoomList = ClientTest;
+
+TEST_F(RoomList, ShowsEveryPieceFollowedByASlash) {
+  const struct {
+    QString field;
+    QStringList entries;
+  } cases[] = {
+      {"Lobby (3)/Fun (0)/tail", {"Lobby (3)", "Fun (0)"}},
+      {"a//b/", {"a", "", "b"}},
+      {"no slash", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field.toStdString());
+    socket.arrive(roomListPacket(c.field));
+    ASSERT_NE(toolkit.rooms(), nullptr);
+    EXPECT_EQ(toolkit.rooms()->rooms.nodes(), c.entries);
+    EXPECT_TRUE(toolkit.rooms()->isVisible());
+  }
+}
+
+TEST_F(RoomList, ANewListReplacesEverythingAndComesUpWhileChatting) {
+  join("Lobby");
+  const QString before = transcript();
+  toolkit.inputBoxAnswers = {"Mine"};
+  socket.arrive(roomListPacket("Old (1)/"));
+  toolkit.sinks().rooms->createRoomClicked();
+  socket.arrive(roomListPacket("New (2)/"));
+  EXPECT_EQ(toolkit.rooms()->rooms.nodes(), QStringList{"New (2)"});
+  EXPECT_TRUE(toolkit.rooms()->isVisible());
+  EXPECT_TRUE(chat().isVisible());
+  EXPECT_EQ(transcript(), before);
+}
+
+TEST_F(RoomList, OnePacketFillsAtMost32767Entries) {
+  const QString field = QStringLiteral("x/").repeated(32768);
+  socket.arrive(roomListPacket(field));
+  EXPECT_EQ(toolkit.rooms()->rooms.count(), 32767);
+  socket.arrive(userListPacket(field));
+  EXPECT_EQ(chat().users.count(), 32767);
+}
+
+TEST_F(RoomList, CreateRoom) {
+  const struct {
+    const char* name;
+    QString answer;
+    bool connected;
+    QStringList sent;
+    QStringList entries;  // after "Lobby (1)"
+    bool told;
+  } cases[] = {
+      {"cancel or empty answer", "", true, {}, {}, false},
+      {"blanks are kept", "  ", true, {MakeCreateRoomPacket("  ")}, {"   (0)"}, false},
+      {"disconnected: listed all the same", "Fun", false, {}, {"Fun (0)"}, false},
+      {"no Windows-1252 byte: sent and listed as \"?\"", QString::fromUtf8("Łódź"), true,
+       {MakeCreateRoomPacket(QString::fromUtf8("?ód?"))}, {QString::fromUtf8("?ód? (0)")}, false},
+      {"separator: refused", QString::fromUtf8("a¥€b"), true, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.connected) socket.dropConnection();
+    socket.arrive(roomListPacket("Lobby (1)/"));
+    socket.clearSent();
+    const qsizetype from = mark();
+    toolkit.inputBoxAnswers = {c.answer};
+    toolkit.sinks().rooms->createRoomClicked();
+
+    EXPECT_EQ(toolkit.log.since(from).first(),
+              "InputBox=Please type the name of the room you want to create:|Create a room");
+    EXPECT_EQ(socket.sent(), c.sent);
+    EXPECT_EQ(toolkit.rooms()->rooms.nodes(), QStringList{"Lobby (1)"} + c.entries);
+    EXPECT_EQ(toolkit.log.matching("MsgBox=").size(), c.told ? 1 : 0);
+    toolkit.log.clear();
+    if (!c.connected) socket.acceptConnect();
+  }
+}
+
+TEST_F(RoomList, JoinRunsItsStepsInOrder) {
+  socket.arrive(roomListPacket("Fun -- Games (2)/Other (0)/"));
+  toolkit.rooms()->rooms.select(1);
+  const qsizetype from = mark();
+  toolkit.sinks().rooms->roomsDoubleClicked();
+
+  const QStringList expected = {
+      "Ws.SendData=" + MakeJoinRoomPacket("Fun -- Games", "me"),
+      "DoEvents",
+      "frmChat.Load",
+      "frmChat.Caption=Chat Room -- Fun -- Games",
+      "frmChat.txtChat.Text=",
+      "frmChat.lstUsers.Nodes.Clear",
+      "frmChat.txtChat.SelStart=0",
+      "frmChat.txtChat.SelBold=false",
+      "frmChat.txtChat.SelColor=green",
+      "frmChat.txtChat.SelText=\r\n\r\n  You have entered ",
+      "frmChat.txtChat.SelBold=true",
+      "frmChat.txtChat.SelText=\"Fun -- Games\". ",
+      "frmChat.txtChat.SelBold=false",
+      "frmChat.txtChat.SelColor=black",
+      "frmChat.txtChat.SelText=Chat with new people, Enjoy!\r\n\r\n",
+      "frmChat.Show",
+      "frmRooms.Unload",
+      "frmClient.Hide",
+  };
+  EXPECT_EQ(callsSince(from), expected);
+}
+
+TEST_F(RoomList, JoinNamesTheRoomByTheTextBeforeTheFirstParenthesis) {
+  const struct {
+    QString entry;
+    QString room;  // empty: nothing is joined
+  } cases[] = {
+      {"Lobby (3)", "Lobby"},
+      {"Plain", "Plain"},
+      {"A (b) (3)", "A"},
+      {"Lobby(3)", "Lobby(3)"},
+      {"", ""},
+      {" (3)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry.toStdString());
+    socket.arrive(roomListPacket(c.entry + u'/'));
+    toolkit.rooms()->rooms.select(1);
+    socket.clearSent();
+    toolkit.sinks().rooms->roomsDoubleClicked();
+    if (c.room.isEmpty()) {
+      EXPECT_TRUE(socket.sent().isEmpty());
+      EXPECT_NE(toolkit.rooms(), nullptr) << "the list stays";
+      EXPECT_TRUE(toolkit.login().isVisible());
+    } else {
+      EXPECT_EQ(socket.sent(), QStringList{MakeJoinRoomPacket(c.room, "me")});
+      EXPECT_EQ(chat().caption(), "Chat Room -- " + c.room);
+      EXPECT_EQ(toolkit.rooms(), nullptr);
+      toolkit.login().show();
+    }
+  }
+}
+
+TEST_F(RoomList, DoubleClickWithNothingSelectedAndTheCloseBoxDoNothingElse) {
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  const qsizetype from = mark();
+  toolkit.sinks().rooms->roomsDoubleClicked();
+  toolkit.userClosesRoomsWindow();
+  EXPECT_EQ(callsSince(from), QStringList{"frmRooms.UserClose"});
+  EXPECT_TRUE(socket.sent().isEmpty());
+}
+
+}  // namespace
+}  // namespace yarnek::test
