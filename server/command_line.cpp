@@ -1,0 +1,87 @@
+#include "server/command_line.h"
+
+#include <QCommandLineParser>
+
+#include <cmath>
+
+namespace yarnek::server {
+namespace {
+
+// Seconds, fractions allowed, as milliseconds; nothing when not a positive number.
+std::optional<std::chrono::milliseconds> parseSeconds(const QString& text) {
+  bool ok = false;
+  const double seconds = text.toDouble(&ok);
+  if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600) return std::nullopt;
+  return std::chrono::milliseconds(qMax<qint64>(1, std::llround(seconds * 1000)));
+}
+
+}  // namespace
+
+CommandLineResult parseCommandLine(const QStringList& arguments) {
+  const ServerOptions defaults;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Yarnek reference chat server: a small loopback peer for tests and demos.\n"
+      "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and exit."));
+  const QCommandLineOption address(
+      QStringLiteral("address"), QStringLiteral("Address to listen on (default %1).").arg(defaults.address.toString()),
+      QStringLiteral("address"), defaults.address.toString());
+  const QCommandLineOption port(
+      QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one (default %1).").arg(defaults.port),
+      QStringLiteral("port"), QString::number(defaults.port));
+  const QCommandLineOption probeInterval(
+      QStringLiteral("probe-interval"),
+      QStringLiteral("Seconds between probes to each client (default %1).")
+          .arg(defaults.probeInterval.count() / 1000.0),
+      QStringLiteral("seconds"), QString::number(defaults.probeInterval.count() / 1000.0));
+  const QCommandLineOption probeTimeout(
+      QStringLiteral("probe-timeout"),
+      QStringLiteral("Seconds a client has to answer a probe before it is dropped (default %1).")
+          .arg(defaults.probeTimeout.count() / 1000.0),
+      QStringLiteral("seconds"), QString::number(defaults.probeTimeout.count() / 1000.0));
+  const QCommandLineOption room(
+      QStringLiteral("room"),
+      QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
+          .arg(defaults.rooms.join(QStringLiteral(", "))),
+      QStringLiteral("name"));
+  parser.addOptions({help, address, port, probeInterval, probeTimeout, room});
+
+  const auto error = [&parser](const QString& message) {
+    return CommandLineError{message + u'\n' + parser.helpText()};
+  };
+  if (!parser.parse(arguments)) return error(parser.errorText());
+  if (parser.isSet(help)) return CommandLineHelp{parser.helpText()};
+  if (!parser.positionalArguments().isEmpty()) {
+    return error(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+  }
+
+  ServerOptions options;
+  if (!options.address.setAddress(parser.value(address))) {
+    return error(QStringLiteral("not an IP address: %1").arg(parser.value(address)));
+  }
+  bool ok = false;
+  const uint portNumber = parser.value(port).toUInt(&ok);
+  if (!ok || portNumber > 65535) return error(QStringLiteral("not a port: %1").arg(parser.value(port)));
+  options.port = static_cast<quint16>(portNumber);
+
+  const auto interval = parseSeconds(parser.value(probeInterval));
+  if (!interval) return error(QStringLiteral("not a number of seconds: %1").arg(parser.value(probeInterval)));
+  options.probeInterval = *interval;
+  const auto timeout = parseSeconds(parser.value(probeTimeout));
+  if (!timeout) return error(QStringLiteral("not a number of seconds: %1").arg(parser.value(probeTimeout)));
+  options.probeTimeout = *timeout;
+
+  if (parser.isSet(room)) {
+    options.rooms = parser.values(room);
+    for (const QString& name : std::as_const(options.rooms)) {
+      if (!RoomRegistry::isValidRoomName(name)) {
+        return error(QStringLiteral("a room name must be non-empty and hold neither \"/\" nor \" (\": %1").arg(name));
+      }
+    }
+  }
+  return options;
+}
+
+}  // namespace yarnek::server

@@ -1,0 +1,50 @@
+// yarnek-server: the reference chat server, for tests and demos.
+
+#include "server/chat_server.h"
+#include "server/command_line.h"
+#include "server/stop_signals.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void logLine(const QString& line) {
+  std::fprintf(stderr, "yarnek-server: %s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("yarnek-server"));
+
+  using namespace yarnek::server;
+  const CommandLineResult parsed = parseCommandLine(QCoreApplication::arguments());
+  if (const auto* help = std::get_if<CommandLineHelp>(&parsed)) {
+    std::fputs(help->text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    std::fprintf(stderr, "yarnek-server: %s", error->message.toLocal8Bit().constData());
+    return 2;
+  }
+
+  StopSignals stopSignals;
+  if (!stopSignals.install()) {
+    logLine(QStringLiteral("cannot set up the stop signals"));
+    return 1;
+  }
+  QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [](int signalNumber) {
+    logLine(QStringLiteral("stopping on signal %1").arg(signalNumber));
+    QCoreApplication::quit();
+  });
+
+  ChatServer server(std::get<ServerOptions>(parsed), logLine);
+  if (!server.listen()) return 1;
+  const int status = QCoreApplication::exec();
+  logLine(QStringLiteral("stopped"));
+  return status;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the server does with each packet a client sends, and with a client
+// that goes away. The server speaks for a client only by the nickname it
+// logged in with, and only about the room it is in; nothing a client writes
+// into a packet can make it speak for another user or into another room.
+
+#include "server/client_session.h"
+#include "server/protocol/client_packets.h"
+#include "server/room_registry.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace yarnek::server {
+
+class PacketRouter {
+ public:
+  using Logger = std::function<void(const QString& line)>;
+
+  PacketRouter(RoomRegistry& rooms, const QHash<SessionId, ClientSession*>& sessions, Logger log);
+
+  void route(ClientSession& from, const ClientPacket& packet);
+  // The client is gone: the others in its room see it leave.
+  void sessionClosed(ClientSession& session);
+
+ private:
+  void logIn(ClientSession& from, const QString& nickname);
+  void createRoom(ClientSession& from, const QString& room);
+  void joinRoom(ClientSession& from, const QString& room);
+  void sayInRoom(ClientSession& from, const QString& text, const QString& room);
+  void leaveRoom(ClientSession& from, const QString& room);
+  void sendPrivate(ClientSession& from, const QString& recipient, const QString& packet);
+
+  // Leaves the user's room, if any, and tells the others there.
+  void leaveCurrentRoom(ClientSession& user);
+  void sendRoomList(ClientSession& to);
+  void sendToRoom(const QString& room, SessionId except, const QString& packet);
+
+  RoomRegistry& rooms_;
+  const QHash<SessionId, ClientSession*>& sessions_;
+  Logger log_;
+};
+
+}  // namespace yarnek::server

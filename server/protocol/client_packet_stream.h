@@ -1,0 +1,48 @@
+#pragma once
+// Turns the bytes one client sends into the packets it meant, however TCP
+// joins or cuts them: the client-side stream framer, fed the decoded text,
+// with a quiet-time flush for a packet whose end only the quiet shows, and a
+// bound on what one client may make the server hold.
+
+#include "protocol/packet_framer.h"
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QStringView>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace yarnek::server {
+
+class ClientPacketStream : public QObject {
+  Q_OBJECT
+
+ public:
+  using PacketHandler = std::function<void(QStringView packet)>;
+
+  static constexpr qsizetype kDefaultMaxPacket = 1 << 20;  // characters, one per byte
+  static constexpr std::chrono::milliseconds kDefaultQuietTime{50};
+
+  explicit ClientPacketStream(PacketHandler onPacket, qsizetype maxPacket = kDefaultMaxPacket,
+                              std::chrono::milliseconds quietTime = kDefaultQuietTime,
+                              QObject* parent = nullptr);
+
+  void feed(QByteArrayView bytes);
+
+  // True once the client sent maxPacket characters or more without a packet
+  // ending; nothing more is handed on, and its owner should drop the client.
+  bool overflowed() const { return overflowed_; }
+
+ private:
+  void onFramed(QStringView packet);
+
+  PacketHandler onPacket_;
+  qsizetype maxPacket_;
+  PacketFramer framer_;
+  QTimer quietTimer_;
+  bool overflowed_ = false;
+};
+
+}  // namespace yarnek::server

@@ -1,0 +1,23 @@
+#pragma once
+// Everything that can be set on a server: where it listens, how often it
+// probes, the rooms it starts with, and what it allows one client.
+
+#include "server/client_session.h"
+
+#include <QHostAddress>
+#include <QStringList>
+
+#include <chrono>
+
+namespace yarnek::server {
+
+struct ServerOptions {
+  QHostAddress address = QHostAddress::LocalHost;
+  quint16 port = 5106;  // 0 picks a free port
+  std::chrono::milliseconds probeInterval{5000};
+  std::chrono::milliseconds probeTimeout{10000};
+  QStringList rooms = {QStringLiteral("Lobby"), QStringLiteral("Games")};
+  SessionLimits limits;
+};
+
+}  // namespace yarnek::server
