@@ -73,6 +73,8 @@ struct LoadCase {
   QString nick, server;  // the fields after LoadLogin
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadLoginTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadLoginTest, FillsTheFields) {
@@ -123,6 +125,8 @@ struct SaveCase {
   ProgramFolder folder;
   std::optional<QByteArray> programFile, userFile;  // after SaveLogin
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveLoginTest : public ::testing::TestWithParam<SaveCase> {};
 
