@@ -20,7 +20,7 @@ SplitFields splitFields(QStringView packet) {
   SplitFields out;
   qsizetype start = 0;
   while (out.count < SplitFields::kKept) {
-    const qsizetype sep = packet.indexOf(FieldSeparator, start);
+    const qsizetype sep = indexOfFieldSeparator(packet, start);
     if (sep < 0) {
       out.field[out.count++] = packet.sliced(start);
       return out;

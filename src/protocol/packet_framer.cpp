@@ -56,8 +56,9 @@ qsizetype PacketFramer::findPacketEnd() {
   // Does the text at `at` open a new packet? 1 yes, 0 no, -1 too short to tell.
   const auto headerAt = [&](qsizetype at) {
     const QStringView rest = held.sliced(at);
-    if (rest.size() >= PacketHeader.size()) return rest.startsWith(PacketHeader) ? 1 : 0;
-    return PacketHeader.startsWith(rest) ? -1 : 0;
+    if (!rest.isEmpty() && rest[0] != PacketHeader[0]) return 0;  // the usual answer, found cheaply
+    if (rest.size() >= PacketHeader.size()) return rest.first(PacketHeader.size()) == PacketHeader ? 1 : 0;
+    return PacketHeader.first(rest.size()) == rest ? -1 : 0;
   };
 
   if (headerCheckAt_ >= 0) {
@@ -69,7 +70,7 @@ qsizetype PacketFramer::findPacketEnd() {
   }
 
   for (;;) {
-    const qsizetype sep = held.indexOf(FieldSeparator, scanFrom_);
+    const qsizetype sep = indexOfFieldSeparator(held, scanFrom_);
     if (sep < 0) {
       // The last character may be the first half of a separator.
       scanFrom_ = qMax(scanFrom_, held.size() - (sepLength - 1));

@@ -17,6 +17,25 @@ QString joinBody(std::initializer_list<QStringView> parts) {
 
 }  // namespace
 
+qsizetype indexOfFieldSeparator(QStringView text, qsizetype from) {
+  // Fields are mostly a few characters long, where a plain loop beats setting
+  // up a vectorised search; long texts are handed to Qt's.
+  constexpr qsizetype kPlainScan = 32;
+  const char16_t first = FieldSeparator[0].unicode(), second = FieldSeparator[1].unicode();
+  const char16_t* chars = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype at = qMax<qsizetype>(from, 0) + 1;
+  for (const qsizetype plainEnd = qMin(size, at + kPlainScan); at < plainEnd; ++at) {
+    if (chars[at] == second && chars[at - 1] == first) return at - 1;
+  }
+  for (; at < size; ++at) {
+    at = text.indexOf(QChar(second), at);
+    if (at < 0) return -1;
+    if (chars[at - 1] == first) return at - 1;
+  }
+  return -1;
+}
+
 QString WrapPacket(const QString& body, const QString& kindCode) {
   QString packet;
   packet.reserve(PacketHeader.size() + kindCode.size() + FieldSeparator.size() + body.size());

@@ -26,6 +26,11 @@ QString MakeLeaveRoomPacket(const QString& nickname, const QString& room);
 QString MakePrivateMessagePacket(const QString& nickname, const QString& peer, const QString& text);
 QString MakeTypingPacket(const QString& nickname, const QString& peer);
 
-inline bool containsFieldSeparator(QStringView text) { return text.contains(FieldSeparator); }
+// Where the next separator starts at or after `from`, or -1. Every packet is
+// split with this, so it is kept fast: it looks for the rarer euro sign with
+// Qt's vectorised character search.
+qsizetype indexOfFieldSeparator(QStringView text, qsizetype from = 0);
+
+inline bool containsFieldSeparator(QStringView text) { return indexOfFieldSeparator(text) >= 0; }
 
 }  // namespace yarnek
