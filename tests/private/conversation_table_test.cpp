@@ -1,0 +1,122 @@
+// Which window a conversation lives in: one per peer, found by the lower-cased
+// nickname, opened by a double-click or by a message from a new peer, and
+// forgotten when the user closes it.
+
+#include "private_fixture.h"
+
+#include <functional>
+#include <vector>
+
+namespace yarnek::test {
+namespace {
+
+using StyledRun = fake::Run;
+
+const QString kStatusOfMessage = QStringLiteral("Last message: 12:34:56 / 15/12/2026");
+
+using ConversationTableTest = PrivateTest;
+
+TEST_F(ConversationTableTest, ANicknameInAnyCaseFindsTheOpenWindow) {
+  table.OpenPrivateChat(QStringLiteral("Bob"));
+  ASSERT_EQ(toolkit.messageWindows().size(), 1u);
+  fake::FakeMessageView& bob = *toolkit.messageWindows().front();
+  EXPECT_EQ(bob.caption(), "bob");
+  EXPECT_TRUE(bob.isVisible());
+
+  const qsizetype mark = toolkit.log.calls().size();
+  table.OpenPrivateChat(QStringLiteral("BOB"));
+  EXPECT_EQ(toolkit.log.since(mark), QStringList()) << "an open conversation is neither reopened nor raised";
+
+  table.privateMessageArrived(u"bOb", u"hi there");
+  EXPECT_EQ(toolkit.messageWindows().size(), 1u);
+  EXPECT_EQ(bob.transcript.runs(), (std::vector<StyledRun>{{"bOb: ", true, ui::Blue}, {"hi there\r\n", false, ui::Black}}))
+      << "the line shows the sender as received";
+  EXPECT_EQ(bob.status.panelText(1), kStatusOfMessage);
+  EXPECT_FALSE(toolkit.log.since(mark).contains("frmMessage#1.Show"));
+
+  table.typingNoticeArrived(u"BoB");
+  EXPECT_EQ(bob.status.panelText(1), "bob is typing a message...");
+}
+
+TEST_F(ConversationTableTest, AMessageFromANewPeerIsInItsWindowBeforeTheWindowShows) {
+  toolkit.timeOfDay = QStringLiteral("09:05:01");
+  toolkit.shortDate = QStringLiteral("2026-12-16");
+  table.privateMessageArrived(u"Alice", u"hello");
+
+  ASSERT_EQ(toolkit.messageWindows().size(), 1u);
+  fake::FakeMessageView& alice = *toolkit.messageWindows().front();
+  EXPECT_EQ(alice.caption(), "alice");
+  EXPECT_EQ(alice.transcript.text(), "Alice: hello\r\n");
+  EXPECT_EQ(alice.status.panelText(1), "Last message: 09:05:01 / 2026-12-16");
+  const QStringList calls = toolkit.log.matching(QStringLiteral("frmMessage#1"));
+  EXPECT_EQ(calls.filter(QStringLiteral(".Show")), QStringList{"frmMessage#1.Show"});
+  EXPECT_EQ(calls.back(), "frmMessage#1.Show") << calls.join(u'\n').toStdString();
+}
+
+TEST_F(ConversationTableTest, ATypingNoticeNeverOpensAWindow) {
+  table.OpenPrivateChat(QStringLiteral("bob"));
+  const qsizetype mark = toolkit.log.calls().size();
+  table.typingNoticeArrived(u"Carol");
+  EXPECT_EQ(toolkit.messageWindows().size(), 1u);
+  EXPECT_EQ(toolkit.log.since(mark), QStringList());
+}
+
+TEST_F(ConversationTableTest, AClosedConversationReopensInAFreshWindow) {
+  const struct {
+    const char* how;
+    QString peer;
+    std::function<void(ConversationTable&, const QString&)> reopen;
+    QString transcript;
+  } cases[] = {
+      {"by a double-click", QStringLiteral("Dave"), [](ConversationTable& t, const QString& peer) { t.OpenPrivateChat(peer); },
+       QString()},
+      {"by a message", QStringLiteral("Erin"),
+       [](ConversationTable& t, const QString& peer) { t.privateMessageArrived(peer, u"back again"); },
+       QStringLiteral("Erin: back again\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    table.privateMessageArrived(c.peer, u"first");
+    fake::FakeMessageView* first = windowTitled(c.peer.toLower());
+    ASSERT_NE(first, nullptr);
+    first->compose.type(QStringLiteral("unsent draft"));
+    toolkit.userClosesMessageWindow(*first);
+
+    table.typingNoticeArrived(c.peer);
+    EXPECT_EQ(windowTitled(c.peer.toLower()), nullptr) << "the closed window no longer matches its peer";
+
+    c.reopen(table, c.peer);
+    fake::FakeMessageView* second = windowTitled(c.peer.toLower());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->transcript.text(), c.transcript);
+    EXPECT_EQ(second->compose.text(), QString());
+    EXPECT_FALSE(second->send.isEnabled());
+  }
+}
+
+TEST_F(ConversationTableTest, ConversationsAreNotLimitedInNumber) {
+  constexpr int kPeers = 40;
+  const auto peer = [](int i) { return QStringLiteral("Peer%1").arg(i); };
+  for (int i = 0; i < kPeers; ++i) table.privateMessageArrived(peer(i), QStringLiteral("m%1").arg(i));
+  ASSERT_EQ(toolkit.messageWindows().size(), std::size_t(kPeers));
+  for (int i = 0; i < kPeers; ++i) {
+    fake::FakeMessageView* view = windowTitled(peer(i).toLower());
+    ASSERT_NE(view, nullptr) << i;
+    EXPECT_EQ(view->transcript.text(), peer(i) + QStringLiteral(": m%1\r\n").arg(i));
+  }
+
+  table.privateMessageArrived(peer(kPeers - 1), u"again");
+  EXPECT_EQ(toolkit.messageWindows().size(), std::size_t(kPeers));
+  EXPECT_TRUE(windowTitled(peer(kPeers - 1).toLower())->transcript.text().endsWith("again\r\n"));
+
+  // Closing every window and opening as many again: reopenings count against no limit.
+  for (fake::FakeMessageView* view : toolkit.messageWindows()) toolkit.userClosesMessageWindow(*view);
+  EXPECT_TRUE(toolkit.messageWindows().empty());
+  for (int i = 0; i < kPeers; ++i) table.OpenPrivateChat(peer(i));
+  EXPECT_EQ(toolkit.messageWindows().size(), std::size_t(kPeers));
+}
+
+}  // namespace
+}  // namespace yarnek::test

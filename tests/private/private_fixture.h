@@ -1,0 +1,76 @@
+#pragma once
+// A logged-in session on the recording fakes with a conversation table on top.
+
+#include "login/session.h"
+#include "private/conversation_table.h"
+#include "ui/fake/fake_socket.h"
+#include "ui/fake/fake_toolkit.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+
+// Readable QString output in failure messages (found by argument lookup).
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace yarnek::test {
+
+// The fields of a packet, each followed by the separator, as the wire carries them.
+inline QString packet(std::initializer_list<QStringView> fields) {
+  QString out;
+  for (QStringView field : fields) {
+    out += field;
+    out += u"\u00A5\u20AC";
+  }
+  return out;
+}
+
+inline QString privateMessagePacket(QStringView from, QStringView to, QStringView text) {
+  return packet({u"CHT", u"30", u"*\u00AE", u"832", u"91", u"81", from, u"18", to, text});
+}
+
+inline QString typingPacket(QStringView from, QStringView to) {
+  return packet({u"CHT", u"30", u"m/\u00B0", u"983", u"48", u"63", from, to});
+}
+
+// Only the conversation table's branches matter here; the rest are not routed.
+class IgnoringReceiver : public PacketReceiver {
+ public:
+  void roomListArrived(QStringView) override {}
+  void userListArrived(QStringView) override {}
+  void roomMessageArrived(QStringView, QStringView, QStringView) override {}
+  void userJoinedArrived(QStringView, QStringView) override {}
+  void leaveRoomArrived(QStringView, QStringView) override {}
+  void privateMessageArrived(QStringView, QStringView) override {}
+  void typingNoticeArrived(QStringView) override {}
+};
+
+class PrivateTest : public ::testing::Test {
+ protected:
+  PrivateTest() {
+    toolkit.login().nick.type(QStringLiteral("me"));
+    session.loginWindowEvents().loginClicked();
+    socket.acceptConnect();
+    socket.clearSent();
+  }
+
+  // The open conversation window titled `title`, or nullptr.
+  fake::FakeMessageView* windowTitled(const QString& title) const {
+    for (fake::FakeMessageView* view : toolkit.messageWindows()) {
+      if (view->caption() == title) return view;
+    }
+    return nullptr;
+  }
+
+  fake::FakeToolkit toolkit;
+  fake::FakeSocket socket{toolkit.log};
+  IgnoringReceiver receiver;
+  Session session{toolkit, socket, QStringLiteral("127.0.0.1"), receiver};
+  ConversationTable table{toolkit, session};
+};
+
+}  // namespace yarnek::test
