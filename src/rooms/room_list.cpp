@@ -51,19 +51,22 @@ void RoomList::createRoomClicked() {
 }
 
 void RoomList::roomsDoubleClicked() {
-  ui::RoomsView* window = toolkit_.roomsWindow();
-  if (window == nullptr) return;
-  const std::optional<QString> entry = window->lstRooms().selectedItem();
-  if (!entry) return;
-  const QString room = roomNameOf(*entry);
+  const QString room = selectedRoom();
   // An empty piece of a room list, or an entry like " (3)", names no room to join.
   if (room.isEmpty()) return;
-  window = nullptr;  // the send below lets events run; the window may be gone after it
-
+  // The send lets events run: the list may be replaced, closed or created anew
+  // meanwhile, so nothing below holds on to it.
   session_.SendToServer(MakeJoinRoomPacket(room, session_.MyNick()));
   roomChat_.enterRoom(room);
   toolkit_.unloadRoomsWindow();
   toolkit_.loginWindow().hide();
+}
+
+QString RoomList::selectedRoom() {
+  ui::RoomsView* window = toolkit_.roomsWindow();
+  if (window == nullptr) return QString();
+  const std::optional<QString> entry = window->lstRooms().selectedItem();
+  return entry ? roomNameOf(*entry) : QString();
 }
 
 }  // namespace yarnek

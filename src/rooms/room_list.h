@@ -24,6 +24,9 @@ class RoomList : public ui::RoomsWindowEvents {
   void roomsDoubleClicked() override;
 
  private:
+  // The room named by the selected entry; empty when none is selected.
+  QString selectedRoom();
+
   ui::Toolkit& toolkit_;
   Session& session_;
   RoomChat& roomChat_;
