@@ -2,6 +2,7 @@
 // what it is told, cut as it is told.
 
 #include "test_server.h"
+#include "qt_printers.h"
 
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"

@@ -1,0 +1,58 @@
+#pragma once
+// A bare protocol client for the server's tests: it sends the client's own
+// packets and reads what arrives with the client's own framer and
+// dispatcher, so the server is checked against exactly what a client reads.
+// Each packet read is kept as one line, e.g. "RoomMessage bob|hi|Lobby".
+
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <memory>
+
+namespace yarnek::test {
+
+class ChatTestClient {
+ public:
+  explicit ChatTestClient(bool answerProbes = true);
+  ~ChatTestClient();
+
+  bool connectTo(const QHostAddress& address, quint16 port);
+  bool isConnected() const;
+  bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  void disconnect();
+
+  void send(const QString& packet);
+  void sendBytes(const QByteArray& bytes);
+
+  // Sends the packet and waits for what it brings back.
+  bool login(const QString& nickname);   // until the RoomList arrives
+  bool join(const QString& room);        // until the UserList arrives
+  void createRoom(const QString& room);
+  void say(const QString& text, const QString& room);
+  void leave(const QString& room);
+  void privateMessage(const QString& peer, const QString& text);
+  void typing(const QString& peer);
+
+  // Every packet read so far, oldest first.
+  const QStringList& events() const { return events_; }
+  int count(const QString& event) const { return static_cast<int>(events_.count(event)); }
+  // The events since the last take, and forgets them.
+  QStringList take();
+  bool waitFor(const QString& event, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // The last event of this kind ("RoomList", "UserList"...) once one arrives.
+  QString waitForKind(const QString& kind, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  const QString& nickname() const { return nickname_; }
+
+ private:
+  class Reader;
+
+  QTcpSocket socket_;
+  std::unique_ptr<Reader> reader_;
+  QStringList events_;
+  QString nickname_;
+};
+
+}  // namespace yarnek::test

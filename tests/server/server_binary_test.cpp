@@ -1,0 +1,122 @@
+// The yarnek-server program: its command line, and a real run that serves a
+// client and stops cleanly on SIGTERM.
+
+#include "chat_test_client.h"
+#include "qt_printers.h"
+#include "server/command_line.h"
+#include "wait_until.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace yarnek::test {
+namespace {
+
+using namespace std::chrono_literals;
+using server::CommandLineError;
+using server::CommandLineHelp;
+using server::ServerOptions;
+using server::parseCommandLine;
+
+QStringList args(std::initializer_list<const char*> list) {
+  QStringList out{QStringLiteral("yarnek-server")};
+  for (const char* a : list) out.append(QString::fromUtf8(a));
+  return out;
+}
+
+TEST(ServerCommandLine, DefaultsAndOptions) {
+  const auto defaults = parseCommandLine(args({}));
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(defaults));
+  const ServerOptions& d = std::get<ServerOptions>(defaults);
+  EXPECT_EQ(d.address, QHostAddress(QStringLiteral("127.0.0.1")));
+  EXPECT_EQ(d.port, 5106);
+
+  const auto set = parseCommandLine(args({"--address", "127.0.0.7", "--port", "0", "--probe-interval", "0.25",
+                                          "--probe-timeout", "2", "--room", "A", "--room", "B c"}));
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(set));
+  const ServerOptions& s = std::get<ServerOptions>(set);
+  EXPECT_EQ(s.address, QHostAddress(QStringLiteral("127.0.0.7")));
+  EXPECT_EQ(s.port, 0);
+  EXPECT_EQ(s.probeInterval, 250ms);
+  EXPECT_EQ(s.probeTimeout, 2000ms);
+  EXPECT_EQ(s.rooms, (QStringList{QStringLiteral("A"), QStringLiteral("B c")}));
+
+  EXPECT_TRUE(std::holds_alternative<CommandLineHelp>(parseCommandLine(args({"--help"}))));
+}
+
+TEST(ServerCommandLine, RefusesBadValues) {
+  for (const auto& bad : {args({"--port", "70000"}), args({"--port", "x"}), args({"--address", "localhost:1"}),
+                          args({"--probe-interval", "0"}), args({"--probe-interval", "-1"}),
+                          args({"--probe-timeout", "nan"}), args({"--room", "a/b"}), args({"--room", ""}),
+                          args({"--bogus"}), args({"extra"})}) {
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(bad))) << bad.join(u' ').toStdString();
+  }
+}
+
+// Starts the real program on its own address and a free port.
+class ServerProgram : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+
+  // The port from the "listening on" line, or 0.
+  quint16 start(const QStringList& arguments) {
+    process.setProgram(QStringLiteral(YARNEK_SERVER_BINARY));
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForStarted(5000)) return 0;
+    static const QRegularExpression listening(QStringLiteral("listening on [0-9.]+:(\\d+)"));
+    QRegularExpressionMatch match;
+    waitUntil([&] {
+      stderrText += QString::fromLocal8Bit(process.readAllStandardError());
+      match = listening.match(stderrText);
+      return match.hasMatch() || process.state() == QProcess::NotRunning;
+    });
+    return match.hasMatch() ? match.captured(1).toUShort() : 0;
+  }
+
+  QProcess process;
+  QString stderrText;
+};
+
+TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
+  const quint16 port = start({QStringLiteral("--address"), QStringLiteral("127.0.0.49"), QStringLiteral("--port"),
+                              QStringLiteral("0"), QStringLiteral("--room"), QStringLiteral("Lobby")});
+  ASSERT_NE(port, 0) << stderrText.toStdString();
+
+  ChatTestClient client;
+  ASSERT_TRUE(client.connectTo(QHostAddress(QStringLiteral("127.0.0.49")), port));
+  ASSERT_TRUE(client.login(QStringLiteral("alice")));
+  EXPECT_EQ(client.events(), QStringList{QStringLiteral("RoomList Lobby (0)/")});
+
+  process.terminate();  // SIGTERM
+  ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(client.waitForDisconnect());
+
+  stderrText += QString::fromLocal8Bit(process.readAllStandardError());
+  EXPECT_TRUE(stderrText.contains(u"#1 connected from 127.0.0.")) << stderrText.toStdString();
+  EXPECT_TRUE(stderrText.contains(u"stopping on signal 15")) << stderrText.toStdString();
+}
+
+TEST_F(ServerProgram, HelpAndBadOptions) {
+  process.start(QStringLiteral(YARNEK_SERVER_BINARY), {QStringLiteral("--help")});
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardOutput().contains("--probe-interval"));
+
+  process.start(QStringLiteral(YARNEK_SERVER_BINARY), {QStringLiteral("--port"), QStringLiteral("x")});
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_NE(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardError().contains("not a port"));
+}
+
+}  // namespace
+}  // namespace yarnek::test
