@@ -72,12 +72,13 @@ class MixedStream : public ::testing::Test {
         packetOf({u"CHT", u"30", u"1F", u"", u"11", u"", u"ann/bob/"}),
         // Either half of the separator alone is text, also right before a separator.
         MakeRoomMessagePacket("bob", QStringLiteral("caf\u00E9 costs 5 \u20AC or 5 \u00A5"), "Lobby"),
+        MakeRoomMessagePacket("eve", QString(40, u'.') + QStringLiteral(" a long line, 9 \u20AC / 9 \u00A5"), "Lobby"),
         packetOf({u"CHT", u"30", u"ZZ", u"1", u"99", u"unknown kind"}),
         packetOf({u"CHT", u"30", u"9D", u"", u"15", u"", u"ann", u"Lobby"}),
         // Looks like a header inside a packet.
         MakeRoomMessagePacket("ann", "CHT", "30"),
         MakeLeaveRoomPacket("bob", "Lobby"),
-        packetOf({u"CHT", u"30", u"8B", u"", u"00", u"Lobby/", u"extra"}),
+        roomListWithExtraField,
         MakePrivateMessagePacket("bob", "ann", "psst"),
         MakeTypingPacket("bob", "ann"),
     };
@@ -91,16 +92,16 @@ class MixedStream : public ::testing::Test {
     // tell, after its known fields; when the stream is cut right there it is
     // dispatched at once and its extra field follows as a piece of its own
     // (which matches no key).
-    const qsizetype roomListAt = stream.indexOf(packets[8]);
-    extraFieldCut = roomListAt + packets[8].indexOf(u"extra");
+    extraFieldAt = packets.indexOf(roomListWithExtraField);
+    extraFieldCut = stream.indexOf(roomListWithExtraField) + roomListWithExtraField.indexOf(u"extra");
   }
 
   QStringList expectedPieces(const std::vector<qsizetype>& cuts) const {
     if (std::find(cuts.begin(), cuts.end(), extraFieldCut) == cuts.end()) return packets;
     QStringList pieces = packets;
-    const qsizetype known = packets[8].indexOf(u"extra");
-    pieces[8] = packets[8].first(known);
-    pieces.insert(9, packets[8].sliced(known));
+    const qsizetype known = roomListWithExtraField.indexOf(u"extra");
+    pieces[extraFieldAt] = roomListWithExtraField.first(known);
+    pieces.insert(extraFieldAt + 1, roomListWithExtraField.sliced(known));
     return pieces;
   }
 
@@ -110,14 +111,15 @@ class MixedStream : public ::testing::Test {
     EXPECT_EQ(out.sent, expectedSent) << what;
   }
 
+  const QString roomListWithExtraField = packetOf({u"CHT", u"30", u"8B", u"", u"00", u"Lobby/", u"extra"});
   QStringList packets;
   QString stream;
   QStringList expectedCalls, expectedSent;
-  qsizetype extraFieldCut = -1;
+  qsizetype extraFieldAt = -1, extraFieldCut = -1;
 };
 
 TEST_F(MixedStream, EveryPacketOnceAndInOrderWhereverTheStreamIsCut) {
-  ASSERT_EQ(expectedCalls.size(), 9);  // the probe is answered; the unknown kind is ignored
+  ASSERT_EQ(expectedCalls.size(), 10);  // the probe is answered; the unknown kind is ignored
   ASSERT_EQ(expectedSent, QStringList{MakeProbeReply()});
 
   expectWhole(feedInPieces(stream, {}), {}, "one arrival");

@@ -62,6 +62,11 @@ TEST(Packets, SeparatorInsideTextShiftsTheLaterFields) {
   EXPECT_EQ(fields[10], QStringLiteral("Lobby"));
   EXPECT_TRUE(containsFieldSeparator(QStringLiteral("x\u00A5\u20ACy")));
   EXPECT_FALSE(containsFieldSeparator(QStringLiteral("\u20AC\u00A5 \u00A5")));  // either half alone is text
+  // Long texts are searched another way; same answers.
+  const QString longText = QString(60, u'x') + QStringLiteral("\u20AC \u00A5") + QString(60, u'y');
+  EXPECT_FALSE(containsFieldSeparator(longText));
+  EXPECT_EQ(indexOfFieldSeparator(longText + FieldSeparator.toString() + u'z'), longText.size());
+  EXPECT_EQ(indexOfFieldSeparator(FieldSeparator.toString() + longText + FieldSeparator.toString(), 1), longText.size() + 2);
 }
 
 TEST(Packets, EmptyNicknameGivesAnEmptyField) {
