@@ -1,6 +1,7 @@
 #include "server/protocol/client_packet_stream.h"
 
 #include "protocol/windows1252.h"
+#include "server/protocol/client_packets.h"
 
 namespace yarnek::server {
 
@@ -9,7 +10,9 @@ ClientPacketStream::ClientPacketStream(PacketHandler onPacket, qsizetype maxPack
     : QObject(parent),
       onPacket_(std::move(onPacket)),
       maxPacket_(maxPacket),
-      framer_([this](QStringView packet) { onFramed(packet); }, maxPacket) {
+      // The framer knows the client packets' layouts, so each one is handed on as
+      // soon as its last separator arrives.
+      framer_([this](QStringView packet) { onFramed(packet); }, maxPacket, &clientPacketSeparators) {
   quietTimer_.setSingleShot(true);
   quietTimer_.setInterval(quietTime);
   connect(&quietTimer_, &QTimer::timeout, this, [this] { framer_.flush(); });

@@ -1,8 +1,9 @@
 #pragma once
 // Turns the bytes one client sends into the packets it meant, however TCP
-// joins or cuts them: the client-side stream framer, fed the decoded text,
-// with a quiet-time flush for a packet whose end only the quiet shows, and a
-// bound on what one client may make the server hold.
+// joins or cuts them: the protocol's stream framer, told the layouts of the
+// packets clients send, with a quiet-time flush for text whose end only the
+// quiet shows (anything that is not a client packet), and a bound on what
+// one client may make the server hold.
 
 #include "protocol/packet_framer.h"
 

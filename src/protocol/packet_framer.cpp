@@ -5,8 +5,8 @@
 
 namespace yarnek {
 
-PacketFramer::PacketFramer(PacketHandler onPacket, qsizetype maxHeld)
-    : onPacket_(std::move(onPacket)), maxHeld_(qMax<qsizetype>(1, maxHeld)) {}
+PacketFramer::PacketFramer(PacketHandler onPacket, qsizetype maxHeld, LayoutLookup layouts)
+    : onPacket_(std::move(onPacket)), maxHeld_(qMax<qsizetype>(1, maxHeld)), layouts_(layouts) {}
 
 void PacketFramer::feed(QStringView text) {
   if (text.isEmpty()) return;
@@ -84,10 +84,14 @@ qsizetype PacketFramer::findPacketEnd() {
       case 3: field2End_ = sep; break;
       case 4: field4Start_ = after; break;
       case 5: {
-        const DispatchEntry* entry = findDispatchEntry(
-            held.sliced(field2Start_, field2End_ - field2Start_),
-            held.sliced(field4Start_, sep - field4Start_));
-        separatorsWhenWhole_ = entry ? entry->separatorsWhenWhole : 0;
+        const QStringView field2 = held.sliced(field2Start_, field2End_ - field2Start_);
+        const QStringView field4 = held.sliced(field4Start_, sep - field4Start_);
+        if (layouts_ != nullptr) {
+          separatorsWhenWhole_ = layouts_(field2, field4);
+        } else {
+          const DispatchEntry* entry = findDispatchEntry(field2, field4);
+          separatorsWhenWhole_ = entry ? entry->separatorsWhenWhole : 0;
+        }
         break;
       }
       default: break;

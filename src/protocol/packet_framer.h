@@ -35,9 +35,14 @@ namespace yarnek {
 class PacketFramer {
  public:
   using PacketHandler = std::function<void(QStringView packet)>;
+  // How many separators a whole packet with this key (fields 2 and 4) holds,
+  // or 0 for a key not known. By default the framer knows the kinds the
+  // client receives (the dispatch table); a server passes the kinds clients send.
+  using LayoutLookup = int (*)(QStringView field2, QStringView field4);
   static constexpr qsizetype kDefaultMaxHeld = 1 << 20;
 
-  explicit PacketFramer(PacketHandler onPacket, qsizetype maxHeld = kDefaultMaxHeld);
+  explicit PacketFramer(PacketHandler onPacket, qsizetype maxHeld = kDefaultMaxHeld,
+                        LayoutLookup layouts = nullptr);
 
   void feed(QStringView text);
   // The quiet time passed: dispatch what is held, if anything, as one packet.
@@ -56,6 +61,7 @@ class PacketFramer {
 
   PacketHandler onPacket_;
   qsizetype maxHeld_;
+  LayoutLookup layouts_;
 
   QString buffer_;       // text not yet dispatched starts at start_
   qsizetype start_ = 0;

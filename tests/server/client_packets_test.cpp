@@ -3,6 +3,8 @@
 
 #include "protocol/packets.h"
 #include "qt_printers.h"
+#include "protocol/windows1252.h"
+#include "server/protocol/client_packet_stream.h"
 #include "server/protocol/client_packets.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,31 @@ TEST(ClientPacketRefused, ShiftedCutOrUnknown) {
        }) {
     EXPECT_FALSE(parseClientPacket(packet).has_value()) << packet.toStdString();
   }
+}
+
+// Every client packet is handed on the moment its last byte arrives (no
+// event loop runs here, so the quiet-time flush never fires), however the
+// stream is cut.
+TEST(ClientPacketStreamTest, HandsOnEachPacketOnceWholeWhereverTheStreamIsCut) {
+  // Ends with a kind only clients send: nothing but its layout tells that it is whole.
+  const QStringList packets = {MakeProbeReply(),         MakeCreateRoomPacket(R),
+                               MakeJoinRoomPacket(R, N), MakeRoomMessagePacket(N, T, R),
+                               MakeLeaveRoomPacket(N, R), MakePrivateMessagePacket(N, P, T),
+                               MakeTypingPacket(N, P),   MakeLoginPacket(N)};
+  const QByteArray stream = encodeWindows1252(packets.join(QString()));
+
+  for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+    QStringList got;
+    ClientPacketStream reader([&got](QStringView packet) { got.append(packet.toString()); });
+    reader.feed(stream.first(cut));
+    reader.feed(stream.sliced(cut));
+    ASSERT_EQ(got, packets) << "cut at byte " << cut;
+  }
+
+  QStringList got;
+  ClientPacketStream reader([&got](QStringView packet) { got.append(packet.toString()); });
+  for (char byte : stream) reader.feed(QByteArrayView(&byte, 1));
+  EXPECT_EQ(got, packets);
 }
 
 }  // namespace
