@@ -45,6 +45,10 @@ void PacketRouter::route(ClientSession& from, const ClientPacket& packet) {
 void PacketRouter::sessionClosed(ClientSession& session) { leaveCurrentRoom(session); }
 
 void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
+  if (nickname.size() > kMaxNameLength) {
+    if (log_) log_(QStringLiteral("#%1 refused a nickname of %2 characters").arg(from.id()).arg(nickname.size()));
+    return;
+  }
   // A client logs in again to see the rooms (after leaving one); should it
   // still be in a room, it leaves it, since the room knows it by its old name.
   leaveCurrentRoom(from);

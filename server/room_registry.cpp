@@ -5,7 +5,8 @@
 namespace yarnek::server {
 
 bool RoomRegistry::isValidRoomName(const QString& name) {
-  return !name.isEmpty() && !name.contains(u'/') && !name.contains(QStringLiteral(" ("));
+  return !name.isEmpty() && name.size() <= kMaxNameLength && !name.contains(u'/') &&
+         !name.contains(QStringLiteral(" ("));
 }
 
 RoomRegistry::AddResult RoomRegistry::addRoom(const QString& name) {

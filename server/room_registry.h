@@ -13,6 +13,10 @@ namespace yarnek::server {
 
 using SessionId = quint64;
 
+// The longest room name or nickname the server takes on: every name is
+// repeated in lists and packets to many clients, so its size is bounded.
+inline constexpr qsizetype kMaxNameLength = 256;
+
 class RoomRegistry {
  public:
   static constexpr qsizetype kDefaultMaxRooms = 1000;
@@ -20,7 +24,8 @@ class RoomRegistry {
   explicit RoomRegistry(qsizetype maxRooms = kDefaultMaxRooms) : maxRooms_(maxRooms) {}
 
   // Names a client could not join: empty, or holding "/" (it would split the
-  // room list entry) or " (" (a client takes the name as the text before it).
+  // room list entry) or " (" (a client takes the name as the text before it);
+  // and names longer than kMaxNameLength.
   static bool isValidRoomName(const QString& name);
 
   enum class AddResult { Added, Exists, Invalid, Full };

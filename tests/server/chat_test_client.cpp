@@ -85,6 +85,12 @@ void ChatTestClient::disconnect() {
   waitForDisconnect();
 }
 
+void ChatTestClient::stopReading() {
+  QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
+  // Qt then stops taking bytes from the kernel once this little is buffered.
+  socket_.setReadBufferSize(1024);
+}
+
 void ChatTestClient::send(const QString& packet) { sendBytes(encodeWindows1252(packet)); }
 
 void ChatTestClient::sendBytes(const QByteArray& bytes) {

@@ -23,6 +23,9 @@ class ChatTestClient {
   bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   void disconnect();
 
+  // From now on nothing more is read: what the server sends piles up.
+  void stopReading();
+
   void send(const QString& packet);
   void sendBytes(const QByteArray& bytes);
 

@@ -85,6 +85,22 @@ TEST_F(ServerTest, ClientSendingMoreThanTheBoundIsDropped) {
   EXPECT_TRUE(loggedIn(QStringLiteral("bob")).isConnected());
 }
 
+TEST_F(ServerTest, ClientThatDoesNotReadIsDropped) {
+  ChatTestClient& talker = inRoom(QStringLiteral("talker"), QStringLiteral("Lobby"));
+  ChatTestClient& sleeper = inRoom(QStringLiteral("sleeper"), QStringLiteral("Lobby"));
+  sleeper.stopReading();
+  const QString big(512 * 1024, u'x');
+  const auto dropped = [this] { return !log_.filter(QStringLiteral("does not read what it is sent")).isEmpty(); };
+  // Far more than the kernel's buffers and the server's bound together.
+  for (int i = 0; i < 80 && !dropped(); ++i) {
+    talker.say(big, QStringLiteral("Lobby"));
+    pumpEvents(5ms);
+  }
+  EXPECT_TRUE(waitUntil(dropped));
+  EXPECT_TRUE(talker.waitFor(QStringLiteral("LeaveRoom sleeper|Lobby")));
+  EXPECT_TRUE(talker.isConnected());
+}
+
 TEST_F(ServerTest, ClientThatDoesNotAnswerProbesIsDropped) {
   server::ServerOptions options = defaultOptions();
   options.probeInterval = 50ms;

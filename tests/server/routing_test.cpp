@@ -25,7 +25,8 @@ TEST_F(ServerTest, CreatedRoomIsListedAndJoinable) {
 
   // Names a client could not join back, and a name already taken, leave the
   // list as it was.
-  for (const QString& refused : {QString(), QStringLiteral("a/b"), QStringLiteral("x (y"), QStringLiteral("Den")}) {
+  for (const QString& refused : {QString(), QStringLiteral("a/b"), QStringLiteral("x (y"), QString(257, u'r'),
+                                  QStringLiteral("Den")}) {
     alice.take();
     alice.createRoom(refused);
     EXPECT_EQ(alice.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/Den (0)/"))
@@ -117,6 +118,9 @@ TEST_F(ServerTest, NothingIsRoutedBeforeLogin) {
   stranger.send(MakeJoinRoomPacket(QStringLiteral("Lobby"), QStringLiteral("x")));
   stranger.send(MakeRoomMessagePacket(QStringLiteral("x"), QStringLiteral("boo"), QStringLiteral("Lobby")));
   stranger.send(MakePrivateMessagePacket(QStringLiteral("x"), QStringLiteral("alice"), QStringLiteral("boo")));
+  // A nickname too long to pass on is no login either.
+  stranger.send(MakeLoginPacket(QString(257, u'n')));
+  stranger.send(MakeJoinRoomPacket(QStringLiteral("Lobby"), QStringLiteral("x")));
   settle();
   EXPECT_EQ(alice.take(), QStringList{});
   EXPECT_EQ(stranger.take(), QStringList{});
