@@ -1,0 +1,22 @@
+// Yarnek Chat: the login window first; closing it ends the program.
+
+#include "client/chat_client.h"
+#include "ui/qt/qt_socket.h"
+#include "ui/qt/qt_toolkit.h"
+#include "ui/qt/window_icons.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Yarnek Chat"));
+  QApplication::setWindowIcon(yarnek::qtui::applicationIcon());
+
+  // The toolkit closes the socket at the program's end, so the socket lives longer.
+  yarnek::qtui::QtSocket socket;
+  yarnek::qtui::QtToolkit toolkit;
+  toolkit.setSocket(&socket);
+  yarnek::ChatClient client(toolkit, socket, yarnek::ClientSettings{QStringLiteral(YARNEK_DEFAULT_SERVER)});
+  client.start();
+  return QApplication::exec();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// frmMessage, one private conversation: the toolkit owns it until the user
+// closes it; it is then destroyed once none of its handlers is running.
+
+#include "ui/qt/control_adapters.h"
+#include "ui/qt/panel_status_bar.h"
+#include "ui/qt/qt_window.h"
+#include "ui/qt/rich_text_box.h"
+#include "ui/windows.h"
+
+class QPushButton;
+
+namespace yarnek::qtui {
+
+class MessageWindow final : public QtWindow<ui::MessageView> {
+ public:
+  MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::MessageWindowEvents& events);
+
+  ui::RichTextBox& txtChat() override { return *txtChat_; }
+  ui::RichTextBox& txtSend() override { return *txtSend_; }
+  ui::Button& cmdSend() override { return send_; }
+  ui::StatusBar& stat() override { return *stat_; }
+  ui::Timer& tmrType() override { return tmrType_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ui::MessageWindowEvents& events_;
+  QtRichTextBox* txtChat_;
+  QtRichTextBox* txtSend_;
+  QPushButton* cmdSend_;
+  PanelStatusBar* stat_;
+  QtButton send_;
+  QtTimer tmrType_;
+};
+
+}  // namespace yarnek::qtui

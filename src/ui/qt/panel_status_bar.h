@@ -1,0 +1,29 @@
+#pragma once
+// A status bar of fixed-width panels laid left to right; a panel that runs
+// past the window's edge is cut off there, as designed.
+
+#include "ui/controls.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+namespace yarnek::qtui {
+
+class PanelStatusBar final : public QWidget, public ui::StatusBar {
+ public:
+  // Panel widths in pixels.
+  PanelStatusBar(const QList<int>& panelWidths, QWidget* parent = nullptr);
+
+  void setPanelText(int panel, const QString& text) override;
+  QString panelText(int panel) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QList<QLabel*> panels_;
+};
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,142 @@
+#include "ui/qt/qt_socket.h"
+
+#include "protocol/windows1252.h"
+
+#include <QMetaObject>
+#include <QNetworkProxy>
+
+namespace yarnek::qtui {
+namespace {
+
+// The socket states and error numbers the client's socket layer has always
+// reported; the logic only tests for "connected" (7).
+int stateNumber(QAbstractSocket::SocketState state) {
+  switch (state) {
+    case QAbstractSocket::UnconnectedState:
+      return 0;
+    case QAbstractSocket::BoundState:
+      return 1;
+    case QAbstractSocket::ListeningState:
+      return 2;
+    case QAbstractSocket::HostLookupState:
+      return 4;
+    case QAbstractSocket::ConnectingState:
+      return 6;
+    case QAbstractSocket::ConnectedState:
+      return ui::Socket::StateConnected;
+    case QAbstractSocket::ClosingState:
+      return 8;
+  }
+  return 0;
+}
+
+constexpr int kErrorRefused = 10061;
+constexpr int kErrorHostNotFound = 11001;
+constexpr int kErrorTimedOut = 10060;
+constexpr int kErrorReset = 10054;
+constexpr int kErrorAddressNotAvailable = 10049;
+constexpr int kErrorNetworkDown = 10050;
+constexpr int kErrorOther = 40006;
+
+int errorNumber(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return kErrorRefused;
+    case QAbstractSocket::HostNotFoundError:
+      return kErrorHostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+      return kErrorTimedOut;
+    case QAbstractSocket::RemoteHostClosedError:
+      return kErrorReset;
+    case QAbstractSocket::NetworkError:
+      return kErrorNetworkDown;
+    default:
+      return kErrorOther;
+  }
+}
+
+}  // namespace
+
+QtSocket::QtSocket() {
+  // A chat connection goes straight to the server, never through a web proxy.
+  socket_.setProxy(QNetworkProxy::NoProxy);
+  QObject::connect(&socket_, &QAbstractSocket::connected, &socket_,
+                   [this] { raiseLater(&QtSocket::raiseConnected, 0, QString()); });
+  QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_, [this](QAbstractSocket::SocketError error) {
+    raiseLater(&QtSocket::raiseError, errorNumber(error), socket_.errorString());
+  });
+  QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { onReadyRead(); });
+}
+
+QtSocket::~QtSocket() {
+  events_ = nullptr;
+  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+  socket_.abort();
+}
+
+void QtSocket::close() {
+  socket_.abort();
+  ++generation_;
+}
+
+void QtSocket::connectToServer(const QString& host, const QString& port) {
+  close();
+  bool portOk = false;
+  const quint16 portNumber = port.trimmed().toUShort(&portOk);
+  if (host.trimmed().isEmpty()) {
+    raiseLater(&QtSocket::raiseError, kErrorHostNotFound, QStringLiteral("No server address was given"));
+    return;
+  }
+  if (!portOk || portNumber == 0) {
+    raiseLater(&QtSocket::raiseError, kErrorAddressNotAvailable, QStringLiteral("Not a valid port: %1").arg(port));
+    return;
+  }
+  socket_.connectToHost(host.trimmed(), portNumber);
+}
+
+int QtSocket::state() const { return stateNumber(socket_.state()); }
+
+void QtSocket::sendData(const QString& text) {
+  if (socket_.state() != QAbstractSocket::ConnectedState) return;
+  socket_.write(encodeWindows1252(text));
+}
+
+QString QtSocket::getData() {
+  ++takes_;
+  return decodeWindows1252(socket_.readAll());
+}
+
+void QtSocket::raiseLater(void (QtSocket::*raise)(int, const QString&), int number, const QString& description) {
+  QMetaObject::invokeMethod(
+      &socket_,
+      [this, raise, number, description, generation = generation_] {
+        if (generation == generation_) (this->*raise)(number, description);
+      },
+      Qt::QueuedConnection);
+}
+
+void QtSocket::raiseConnected(int, const QString&) {
+  if (events_) events_->connected();
+}
+
+void QtSocket::raiseError(int number, const QString& description) {
+  if (events_) events_->errorOccurred(number, description);
+}
+
+void QtSocket::onReadyRead() {
+  if (!events_) return;
+  const quint64 generation = generation_;
+  const quint64 takesBefore = takes_;
+  events_->dataArrived();
+  // Bytes that arrive while the handler runs (it may pump events while it
+  // answers) raise no readyRead of their own: raise the arrival again.
+  if (takes_ != takesBefore && generation == generation_ && socket_.bytesAvailable() > 0)
+    QMetaObject::invokeMethod(
+        &socket_,
+        [this, generation] {
+          if (generation == generation_ && socket_.bytesAvailable() > 0) onReadyRead();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,159 @@
+#include "ui/qt/qt_toolkit.h"
+
+#include "ui/qt/chat_window.h"
+#include "ui/qt/clock_texts.h"
+#include "ui/qt/login_window.h"
+#include "ui/qt/message_window.h"
+#include "ui/qt/rooms_window.h"
+#include "ui/qt/control_adapters.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace yarnek::qtui {
+namespace {
+
+QString withUnixLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+template <class T>
+void forgetDeleted(std::vector<QPointer<T>>& pointers) {
+  pointers.erase(std::remove_if(pointers.begin(), pointers.end(), [](const QPointer<T>& p) { return p.isNull(); }),
+                 pointers.end());
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit() : gate_(std::make_shared<EventGate>()) {
+  // Only the login window's close box ends the program; no other window,
+  // closed or hidden, may end it by being the last one on the screen.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtToolkit::~QtToolkit() {
+  gate_->programEnded = true;
+  for (const QPointer<QWidget>& window : transientWindows_) delete window.data();
+}
+
+void QtToolkit::setEventSinks(const ui::EventSinks& sinks) { gate_->sinks = sinks; }
+
+ui::LoginView& QtToolkit::loginWindow() {
+  if (!login_) login_ = std::make_unique<LoginWindow>(gate_);
+  return *login_;
+}
+
+ui::ChatView& QtToolkit::chatWindow() {
+  if (!chat_) chat_ = std::make_unique<ChatWindow>(gate_);
+  return *chat_;
+}
+
+ui::RoomsView* QtToolkit::roomsWindow() {
+  return rooms_ && !rooms_->isBeingDestroyed() ? rooms_.data() : nullptr;
+}
+
+ui::RoomsView& QtToolkit::loadRoomsWindow() {
+  if (ui::RoomsView* existing = roomsWindow()) return *existing;
+  forgetDeleted(transientWindows_);
+  auto* window = new RoomsWindow(gate_);
+  rooms_ = window;
+  transientWindows_.emplace_back(window);
+  return *window;
+}
+
+void QtToolkit::unloadRoomsWindow() {
+  if (rooms_ && !rooms_->isBeingDestroyed()) rooms_->destroyWhenIdle();
+  rooms_ = nullptr;
+}
+
+ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
+  forgetDeleted(transientWindows_);
+  auto* window = new MessageWindow(gate_, events);
+  transientWindows_.emplace_back(window);
+  return *window;
+}
+
+int QtToolkit::runDialog(QDialog& dialog) {
+  if (gate_->programEnded) return QDialog::Rejected;
+  forgetDeleted(openDialogs_);
+  openDialogs_.emplace_back(&dialog);
+  const int result = dialog.exec();
+  return gate_->programEnded ? int(QDialog::Rejected) : result;
+}
+
+QString QtToolkit::inputBox(const QString& prompt, const QString& title) {
+  QInputDialog dialog;
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(QString());
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  return runDialog(dialog) == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void QtToolkit::messageBox(const QString& prompt) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kProgramTitle), withUnixLineBreaks(prompt),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  runDialog(box);
+}
+
+void QtToolkit::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtToolkit::runEventsFor(std::chrono::milliseconds duration) {
+  if (gate_->programEnded) return;
+  // QTimer measures on the monotonic clock, so a change of the wall clock or
+  // midnight does not stretch or cut the wait.
+  QEventLoop loop;
+  QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::unique_ptr<ui::Timer> QtToolkit::createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {
+  std::weak_ptr<const EventGate> gate = gate_;
+  return std::make_unique<QtTimer>(interval, [gate, tick = std::move(onTick)] {
+    const auto live = gate.lock();
+    if (live && !live->programEnded && tick) tick();
+  });
+}
+
+QString QtToolkit::timeOfDayText() const { return qtui::timeOfDayText(QLocale::system(), QTime::currentTime()); }
+
+QString QtToolkit::shortDateText() const { return qtui::shortDateText(QLocale::system(), QDate::currentDate()); }
+
+QString QtToolkit::programFolder() const {
+  QString folder = QCoreApplication::applicationDirPath();
+  while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  return folder;
+}
+
+QString QtToolkit::userDataFolder() const {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void QtToolkit::endProgram() {
+  if (gate_->programEnded) return;
+  gate_->programEnded = true;
+  for (const QPointer<QDialog>& dialog : openDialogs_)
+    if (dialog) dialog->reject();
+  if (login_) login_->QWidget::hide();
+  if (chat_) chat_->QWidget::hide();
+  for (const QPointer<QWidget>& window : transientWindows_)
+    if (window) window->hide();
+  if (socket_) socket_->close();
+  // exit, not quit: quit first asks every window to close, and the login
+  // window refuses (its close is what ended the program in the first place).
+  QCoreApplication::exit(0);
+}
+
+}  // namespace yarnek::qtui

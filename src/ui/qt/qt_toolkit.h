@@ -1,0 +1,76 @@
+#pragma once
+// The operation layer on Qt Widgets: the four windows, dialogs, the event
+// pump, timers, clock texts, folders and the program's end.
+//
+// Every window carries its design name as objectName (frmClient, frmRooms,
+// frmChat, frmMessage) and so does each of its controls, so tests find them
+// with QApplication::topLevelWidgets() and findChild().
+
+#include "ui/qt/event_gate.h"
+#include "ui/socket.h"
+#include "ui/toolkit.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace yarnek::qtui {
+
+class ChatWindow;
+class LoginWindow;
+class RoomsWindow;
+
+// The program's title: what dialogs without a title of their own show.
+inline constexpr char16_t kProgramTitle[] = u"Yarnek Chat-Client";
+
+class QtToolkit final : public ui::Toolkit {
+ public:
+  QtToolkit();
+  ~QtToolkit() override;
+  QtToolkit(const QtToolkit&) = delete;
+  QtToolkit& operator=(const QtToolkit&) = delete;
+
+  // The socket that the program's end closes.
+  void setSocket(ui::Socket* socket) { socket_ = socket; }
+
+  void setEventSinks(const ui::EventSinks& sinks) override;
+  ui::LoginView& loginWindow() override;
+  ui::ChatView& chatWindow() override;
+  ui::RoomsView* roomsWindow() override;
+  ui::RoomsView& loadRoomsWindow() override;
+  void unloadRoomsWindow() override;
+  ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
+
+  QString inputBox(const QString& prompt, const QString& title) override;
+  void messageBox(const QString& prompt) override;
+
+  void processEvents() override;
+  void runEventsFor(std::chrono::milliseconds duration) override;
+  std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
+
+  QString timeOfDayText() const override;
+  QString shortDateText() const override;
+  QString programFolder() const override;
+  QString userDataFolder() const override;
+
+  void endProgram() override;
+  bool programEnded() const { return gate_->programEnded; }
+
+ private:
+  int runDialog(QDialog& dialog);
+
+  std::shared_ptr<EventGate> gate_;
+  ui::Socket* socket_ = nullptr;
+  std::unique_ptr<LoginWindow> login_;
+  std::unique_ptr<ChatWindow> chat_;
+  QPointer<RoomsWindow> rooms_;
+  // Room lists and conversation windows; each deletes itself once closed.
+  std::vector<QPointer<QWidget>> transientWindows_;
+  std::vector<QPointer<QDialog>> openDialogs_;
+};
+
+}  // namespace yarnek::qtui
