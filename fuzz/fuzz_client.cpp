@@ -63,7 +63,7 @@ enum Action : int {
   ClosePrivate,    // arg: window
   ChangeRooms,
   Logout,
-  CloseWindow,     // arg: bit 0 the room chat window's close box, else the room list's
+  OtherClick,      // arg: see otherClick
   CreateRoom,      // arg: text
   DropConnection,
   LogInAgain,      // args: nickname choice; bit 7 of it: the server accepts at once
@@ -108,7 +108,7 @@ class Script {
 
   void run() {
     QByteArray pending;
-    while (at_ < size_) {
+    while (at_ < size_ && !toolkit_.ended()) {
       const std::uint8_t byte = data_[at_++];
       if (byte != kMarker) {
         pending.append(char(byte));
@@ -134,6 +134,7 @@ class Script {
         action();
       }
     }
+    if (toolkit_.ended()) return;
     deliver(yarnek::decodeWindows1252(pending));
     quietTimePasses();
   }
@@ -235,15 +236,8 @@ class Script {
         return [this] { toolkit_.sinks().chat->changeRoomsClicked(); };
       case Logout:
         return [this] { toolkit_.sinks().chat->logoutClicked(); };
-      case CloseWindow:
-        return [this, which = next()] {
-          if (which & 1) {
-            bool cancel = false;
-            toolkit_.sinks().chat->unloadRequested(cancel);
-          } else {
-            toolkit_.userClosesRoomsWindow();
-          }
-        };
+      case OtherClick:
+        return [this, which = next()] { otherClick(which); };
       case CreateRoom:
         return [this, name = nextText()] {
           toolkit_.inputBoxAnswers.push_back(name);
@@ -265,6 +259,28 @@ class Script {
         };
     }
     return [] {};
+  }
+
+  void otherClick(int which) {
+    switch (which % 5) {
+      case 0:
+        toolkit_.userClosesRoomsWindow();
+        break;
+      case 1: {
+        bool cancel = false;
+        toolkit_.sinks().chat->unloadRequested(cancel);
+        break;
+      }
+      case 2:
+        toolkit_.sinks().chat->aboutClicked();  // a modal box: events run meanwhile
+        break;
+      case 3:
+        toolkit_.sinks().login->cykClicked();
+        break;
+      case 4:
+        toolkit_.sinks().login->unloadRequested();  // the program ends: the script stops
+        break;
+    }
   }
 
   void logInAgain(int choice) {

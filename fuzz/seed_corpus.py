@@ -10,9 +10,11 @@ import pathlib
 HERE = pathlib.Path(__file__).resolve().parent
 SEP = "\u00a5\u20ac"
 
-# Actions of fuzz_client.cpp, in its order.
+# Actions of fuzz_client.cpp, in its order; OTHER_CLICK's argument: 0 closes
+# the room list, 1 the room chat window, 2 About, 3 Connect to Yarnek, 4 closes
+# the login window (the program ends).
 (CUT, QUIET, DCLICK_ROOM, DCLICK_USER, SAY_ROOM, SAY_PRIVATE, TYPE_PRIVATE, TYPING_TICK,
- CLOSE_PRIVATE, CHANGE_ROOMS, LOGOUT, CLOSE_WINDOW, CREATE_ROOM, DROP, LOGIN_AGAIN, ACCEPT) = range(16)
+ CLOSE_PRIVATE, CHANGE_ROOMS, LOGOUT, OTHER_CLICK, CREATE_ROOM, DROP, LOGIN_AGAIN, ACCEPT) = range(16)
 LATER = 0x80  # the arrival before the marker and the action wait for the next event pump:
 #               act(CUT) first to deliver that arrival at once
 
@@ -110,14 +112,18 @@ CLIENT = {
     "drop_inside_probe_reply": act(DROP, later=True) + data(probe()) + act(CUT) + data(probe()) + act(QUIET),
     "create_room": data(room_list("A (1)/")) + act(CREATE_ROOM) + text_arg("Mine")
                    + act(CREATE_ROOM) + text_arg("x" + SEP),
-    "close_rooms_then_join": data(room_list("A (1)/")) + act(CLOSE_WINDOW, 0) + act(DCLICK_ROOM, 1),
-    "rooms_closed_during_join": data(room_list("A (1)/")) + act(CUT) + act(CLOSE_WINDOW, 0, later=True) + act(DCLICK_ROOM, 1),
-    "close_chat_window": IN_ROOM + act(CLOSE_WINDOW, 1) + data(room_message("ann", "late", "Lobby")),
+    "close_rooms_then_join": data(room_list("A (1)/")) + act(OTHER_CLICK, 0) + act(DCLICK_ROOM, 1),
+    "rooms_closed_during_join": data(room_list("A (1)/")) + act(CUT) + act(OTHER_CLICK, 0, later=True) + act(DCLICK_ROOM, 1),
+    "close_chat_window": IN_ROOM + act(OTHER_CLICK, 1) + data(room_message("ann", "late", "Lobby")),
     "extra_fields_in_message": IN_ROOM + data(room_message("ann", "a" + SEP + "b", "Lobby") + probe()),
     "unknown_and_case_keys": data(packet("k9", "99", "23") + packet("8b", "1", "00", "x/") + "garbage" + SEP),
     "stream_cut_in_threes": cut_every(room_list("L (1)/") + private_message("ann", "hi") + probe()
                                       + typing("ann"), 3) + act(QUIET),
     "split_separator": data(room_list("L (1)/"))[:-1] + act(CUT) + data(room_list("L (1)/"))[-1:] + data(probe()),
+    "about_box_while_packets_arrive": IN_ROOM + act(CUT) + data(room_message("ann", "during", "Lobby"))
+                                      + act(CUT, later=True) + act(OTHER_CLICK, 2),
+    "connect_to_yarnek_and_login": act(OTHER_CLICK, 3) + act(LOGIN_AGAIN, 0x80) + data(probe()),
+    "program_ends": IN_ROOM + act(OTHER_CLICK, 4) + data(probe()),
     "markup_in_text": IN_ROOM + data(room_message("<b>ann</b>", "<i>x</i> &amp; \u00ff", "Lobby")),
     "short_packets": data(packet("K9", "99", "23", "02", "ann") + packet("*\u00ae", "832", "91") + packet("1F", "1"))
                      + act(QUIET),
