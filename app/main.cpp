@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
   toolkit.setSocket(&socket);
   yarnek::ChatClient client(toolkit, socket, yarnek::ClientSettings{QStringLiteral(YARNEK_DEFAULT_SERVER)});
   client.start();
-  return QApplication::exec();
+  return toolkit.exec();
 }

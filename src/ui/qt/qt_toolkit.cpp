@@ -46,6 +46,14 @@ QtToolkit::~QtToolkit() {
   for (const QPointer<QWidget>& window : transientWindows_) delete window.data();
 }
 
+int QtToolkit::exec() {
+  if (gate_->programEnded) return 0;
+  running_ = true;
+  const int code = QApplication::exec();
+  running_ = false;
+  return code;
+}
+
 void QtToolkit::setEventSinks(const ui::EventSinks& sinks) { gate_->sinks = sinks; }
 
 ui::LoginView& QtToolkit::loginWindow() {
@@ -153,7 +161,9 @@ void QtToolkit::endProgram() {
   if (socket_) socket_->close();
   // exit, not quit: quit first asks every window to close, and the login
   // window refuses (its close is what ended the program in the first place).
-  QCoreApplication::exit(0);
+  // Outside the application's loop, exit would make every later event loop
+  // return at once, so it is left alone there.
+  if (running_) QCoreApplication::exit(0);
 }
 
 }  // namespace yarnek::qtui

@@ -36,6 +36,10 @@ class QtToolkit final : public ui::Toolkit {
 
   // The socket that the program's end closes.
   void setSocket(ui::Socket* socket) { socket_ = socket; }
+  // Runs the application's event loop until endProgram(); returns its exit code.
+  // endProgram() stops only this loop: called anywhere else (a test's own
+  // event loop) it ends the program's windows without stopping that loop.
+  int exec();
 
   void setEventSinks(const ui::EventSinks& sinks) override;
   ui::LoginView& loginWindow() override;
@@ -65,6 +69,7 @@ class QtToolkit final : public ui::Toolkit {
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
+  bool running_ = false;
   std::unique_ptr<LoginWindow> login_;
   std::unique_ptr<ChatWindow> chat_;
   QPointer<RoomsWindow> rooms_;

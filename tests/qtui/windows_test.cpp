@@ -1,0 +1,320 @@
+// The four windows as designed: sizes from twips, names, keyboard, menus,
+// close boxes, and windows that go away while their own handlers still run.
+
+#include "ui/qt/qt_toolkit.h"
+
+#include "qt_printers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace yarnek::qtui {
+namespace {
+
+struct Recorder : ui::LoginWindowEvents, ui::RoomsWindowEvents, ui::ChatWindowEvents {
+  QStringList calls;
+  bool refuseChatClose = true;
+  std::function<void()> onRoomsDoubleClicked;
+
+  void loginClicked() override { calls << "loginClicked"; }
+  void cykClicked() override { calls << "cykClicked"; }
+  void unloadRequested() override { calls << "login.unloadRequested"; }
+  void createRoomClicked() override { calls << "createRoomClicked"; }
+  void roomsDoubleClicked() override {
+    calls << "roomsDoubleClicked";
+    if (onRoomsDoubleClicked) onRoomsDoubleClicked();
+  }
+  void sendClicked() override { calls << "sendClicked"; }
+  void sendBoxChanged() override { calls << "sendBoxChanged"; }
+  void sendBoxKeyDown(int& keyCode, int) override {
+    calls << "sendBoxKeyDown";
+    keyCode = 0;
+  }
+  void usersDoubleClicked() override { calls << "usersDoubleClicked"; }
+  void aboutClicked() override { calls << "aboutClicked"; }
+  void logoutClicked() override { calls << "logoutClicked"; }
+  void changeRoomsClicked() override { calls << "changeRoomsClicked"; }
+  void unloadRequested(bool& cancel) override {
+    calls << "chat.unloadRequested";
+    cancel = refuseChatClose;
+  }
+};
+
+struct MessageRecorder : ui::MessageWindowEvents {
+  QStringList calls;
+  std::function<void()> onSend;
+  bool closed_ = false;
+  int ticksAfterClose = 0;
+
+  void sendClicked() override {
+    calls << "sendClicked";
+    if (onSend) onSend();
+  }
+  void sendBoxChanged() override {}
+  void sendBoxKeyDown(int&, int) override {}
+  void typingTimerTick() override {
+    if (closed_) ++ticksAfterClose;
+  }
+  void closed() override {
+    calls << "closed";
+    closed_ = true;
+  }
+};
+
+QWidget* widgetOf(ui::Window& window) { return dynamic_cast<QWidget*>(&window); }
+
+void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  WindowsTest() { toolkit.setEventSinks({&events, &events, &events}); }
+
+  QWidget* shownAndActive(ui::Window& window) {
+    window.show();
+    QWidget* widget = widgetOf(window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    return widget;
+  }
+
+  QtToolkit toolkit;
+  Recorder events;
+  MessageRecorder messageEvents;
+};
+
+TEST_F(WindowsTest, SizesAndPlacesComeFromTwipsAt96Dpi) {
+  ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96);
+  QWidget* login = widgetOf(toolkit.loginWindow());
+  QWidget* rooms = widgetOf(toolkit.loadRoomsWindow());
+  QWidget* chat = widgetOf(toolkit.chatWindow());
+  QWidget* message = widgetOf(toolkit.loadMessageWindow(messageEvents));
+
+  EXPECT_EQ(login->size(), QSize(218, 165));
+  EXPECT_EQ(rooms->size(), QSize(265, 225));
+  EXPECT_EQ(message->size(), QSize(306, 236));
+  QWidget* chatClient = chat->findChild<QWidget*>("txtChat")->parentWidget();
+  EXPECT_EQ(chatClient->size(), QSize(521, 297));  // below the menu bar
+  EXPECT_EQ(chat->size(), QSize(521, 297 + chatClient->y()));
+
+  struct Place {
+    QWidget* window;
+    const char* control;
+    QRect inParent;
+  };
+  const Place places[] = {
+      {login, "txtNick", {80, 32, 129, 19}},    {login, "cyk", {112, 120, 105, 25}},
+      {login, "Stat", {0, 145, 218, 20}},       {rooms, "lstRooms", {8, 16, 137, 185}},
+      {rooms, "cmdCreate", {168, 8, 89, 25}},   {chat, "txtChat", {8, 8, 369, 241}},
+      {chat, "cmdSend", {312, 256, 65, 33}},    {message, "txtSend", {8, 176, 217, 33}},
+      {message, "Stat", {0, 215, 306, 21}},
+  };
+  for (const Place& p : places) {
+    const QWidget* control = p.window->findChild<QWidget*>(p.control);
+    ASSERT_NE(control, nullptr) << p.control;
+    EXPECT_EQ(control->geometry(), p.inParent) << p.window->objectName().toStdString() << "." << p.control;
+  }
+
+  for (QWidget* window : {login, rooms, chat, message}) {
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << window->objectName().toStdString();
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  }
+}
+
+TEST_F(WindowsTest, WindowsAndControlsCarryTheirDesignNamesAndCaptions) {
+  struct Window {
+    ui::Window& view;
+    const char* name;
+    const char* caption;
+    QStringList controls;
+  };
+  const Window windows[] = {
+      {toolkit.loginWindow(), "frmClient", "Yarnek Chat - Login",
+       {"txtNick", "txtServer", "chkRemember", "cmdLogin", "cmdCancel", "cyk", "Stat", "fraLogin", "Label1", "lblNick",
+        "lblServer"}},
+      {toolkit.loadRoomsWindow(), "frmRooms", "Yarnek Chat - Rooms", {"fraRooms", "lstRooms", "cmdCreate"}},
+      {toolkit.chatWindow(), "frmChat", "YarnekChat -Chat Window",
+       {"txtChat", "lstUsers", "txtSend", "cmdSend", "mnuFile", "mnuHelp"}},
+      {toolkit.loadMessageWindow(messageEvents), "frmMessage", "Yarnek Chat- PM",
+       {"txtChat", "txtSend", "cmdSend", "Stat"}},
+  };
+  for (const Window& w : windows) {
+    QWidget* widget = widgetOf(w.view);
+    EXPECT_EQ(widget->objectName(), w.name);
+    EXPECT_EQ(w.view.caption(), w.caption);
+    EXPECT_EQ(widget->windowTitle(), w.caption);
+    for (const QString& name : w.controls) {
+      const QWidget* control = widget->findChild<QWidget*>(name);
+      ASSERT_NE(control, nullptr) << w.name << "." << name.toStdString();
+      EXPECT_EQ(control->accessibleName(), name);
+    }
+  }
+  QWidget* chat = widgetOf(toolkit.chatWindow());
+  for (const char* item : {"rmchng", "mnuLogout", "mnuAbout"}) EXPECT_NE(chat->findChild<QAction*>(item), nullptr) << item;
+
+  // A caption is read back exactly as written, and shown as written.
+  const QString room = QStringLiteral("Chat Room -- odd [*] name");
+  toolkit.chatWindow().setCaption(room);
+  EXPECT_EQ(toolkit.chatWindow().caption(), room);
+  toolkit.chatWindow().show();
+  EXPECT_EQ(chat->windowHandle()->title(), room);
+}
+
+TEST_F(WindowsTest, LoginKeyboardOrderAndNoDefaultButton) {
+  QWidget* login = shownAndActive(toolkit.loginWindow());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtNick");
+
+  QStringList order;
+  for (int i = 0; i < 6; ++i) {
+    order << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, (QStringList{"txtNick", "txtServer", "chkRemember", "cmdLogin", "cmdCancel", "cyk"}));
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtNick");  // and round again
+
+  for (const char* box : {"txtNick", "txtServer"}) {
+    QWidget* edit = login->findChild<QWidget*>(box);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QTest::keyClick(edit, Qt::Key_Escape);
+  }
+  for (const QPushButton* button : login->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+  }
+  EXPECT_EQ(events.calls, QStringList());
+
+  // An access key presses its button after a short animation.
+  QTest::keyClick(login, Qt::Key_C, Qt::AltModifier);  // Cancel: no action
+  QTest::keyClick(login, Qt::Key_L, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !events.calls.isEmpty(); }, 2000));
+  QTest::mouseClick(login->findChild<QPushButton*>("cyk"), Qt::LeftButton);
+  EXPECT_EQ(events.calls, (QStringList{"loginClicked", "cykClicked"}));
+}
+
+TEST_F(WindowsTest, LoginCloseBoxAsksTheLogicAndTheWindowStays) {
+  QWidget* login = shownAndActive(toolkit.loginWindow());
+  login->close();
+  EXPECT_EQ(events.calls, QStringList{"login.unloadRequested"});
+  EXPECT_TRUE(login->isVisible());
+}
+
+TEST_F(WindowsTest, ChatMenusShortcutsAndSendButton) {
+  QWidget* chat = shownAndActive(toolkit.chatWindow());
+  auto* send = chat->findChild<QPushButton*>("cmdSend");
+  EXPECT_FALSE(send->isEnabled());
+  QTest::mouseClick(send, Qt::LeftButton);  // disabled: no click
+  QTest::keyClick(chat, Qt::Key_R, Qt::ControlModifier);
+  QTest::keyClick(chat, Qt::Key_L, Qt::ControlModifier);
+  chat->findChild<QAction*>("mnuAbout")->trigger();
+  toolkit.chatWindow().cmdSend().setEnabled(true);
+  QTest::keyClick(chat, Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return events.calls.size() == 4; }, 2000));
+  EXPECT_EQ(events.calls, (QStringList{"changeRoomsClicked", "logoutClicked", "aboutClicked", "sendClicked"}));
+}
+
+TEST_F(WindowsTest, ChatCloseBoxIsRefusedOrOnlyHides) {
+  ui::ChatView& view = toolkit.chatWindow();
+  QWidget* chat = shownAndActive(view);
+  view.txtChat().setSelText(QStringLiteral("kept"));
+
+  events.refuseChatClose = true;
+  chat->close();
+  EXPECT_TRUE(chat->isVisible());
+
+  events.refuseChatClose = false;
+  chat->close();
+  deleteClosedWindows();
+  EXPECT_FALSE(chat->isVisible());
+  EXPECT_EQ(&toolkit.chatWindow(), &view);
+  EXPECT_EQ(view.txtChat().text(), QStringLiteral("kept"));
+  EXPECT_EQ(events.calls, (QStringList{"chat.unloadRequested", "chat.unloadRequested"}));
+}
+
+TEST_F(WindowsTest, RoomListClosedByItsCloseBoxIsGoneAndComesBackEmpty) {
+  ui::RoomsView& first = toolkit.loadRoomsWindow();
+  first.lstRooms().add(QStringLiteral("Lobby (1)"));
+  QPointer<QWidget> widget = widgetOf(first);
+  first.show();
+  widget->close();
+  EXPECT_EQ(toolkit.roomsWindow(), nullptr);
+  deleteClosedWindows();
+  EXPECT_TRUE(widget.isNull());
+
+  ui::RoomsView& second = toolkit.loadRoomsWindow();
+  EXPECT_EQ(toolkit.roomsWindow(), &second);
+  EXPECT_EQ(second.lstRooms().count(), 0);
+}
+
+TEST_F(WindowsTest, RoomListUnloadedInsideItsOwnDoubleClickOutlivesTheHandler) {
+  ui::RoomsView& rooms = toolkit.loadRoomsWindow();
+  rooms.lstRooms().add(QStringLiteral("Lobby (1)"));
+  QPointer<QWidget> widget = widgetOf(rooms);
+  QWidget* list = shownAndActive(rooms)->findChild<QWidget*>("lstRooms");
+  bool aliveAfterPump = false;
+  events.onRoomsDoubleClicked = [&] {
+    toolkit.unloadRoomsWindow();
+    toolkit.processEvents();  // as a send does
+    toolkit.runEventsFor(std::chrono::milliseconds(5));
+    aliveAfterPump = !widget.isNull() && rooms.lstRooms().count() == 1;
+  };
+  QTest::mouseDClick(static_cast<QListWidget*>(list)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  EXPECT_TRUE(aliveAfterPump);
+  EXPECT_EQ(toolkit.roomsWindow(), nullptr);
+  deleteClosedWindows();
+  EXPECT_TRUE(widget.isNull());
+}
+
+TEST_F(WindowsTest, ConversationClosedDuringItsOwnSendIsDestroyedAfterTheHandler) {
+  ui::MessageView& view = toolkit.loadMessageWindow(messageEvents);
+  view.setCaption(QStringLiteral("peer"));
+  QPointer<QWidget> widget = widgetOf(view);
+  shownAndActive(view);
+  view.cmdSend().setEnabled(true);
+  QString captionAfterPump;
+  messageEvents.onSend = [&] {
+    // The user's close box is handled while the send lets events run.
+    QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+    toolkit.processEvents();
+    toolkit.runEventsFor(std::chrono::milliseconds(5));  // and more events run later in the handler
+    captionAfterPump = widget ? view.caption() : QStringLiteral("(deleted)");
+    view.txtSend().setText(QString());
+  };
+  QTest::mouseClick(widget->findChild<QPushButton*>("cmdSend"), Qt::LeftButton);
+
+  EXPECT_EQ(messageEvents.calls, (QStringList{"sendClicked", "closed"}));
+  EXPECT_EQ(captionAfterPump, QStringLiteral("peer"));
+  EXPECT_FALSE(widget.isNull());  // not while its handler ran
+  deleteClosedWindows();
+  EXPECT_TRUE(widget.isNull());
+  QTest::qWait(20);
+  EXPECT_EQ(messageEvents.ticksAfterClose, 0);
+}
+
+TEST_F(WindowsTest, ConversationWindowDesignState) {
+  int ticks = 0;
+  struct Ticks : MessageRecorder {
+    int* count;
+    void typingTimerTick() override { ++*count; }
+  } counting;
+  counting.count = &ticks;
+  ui::MessageView& view = toolkit.loadMessageWindow(counting);
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_FALSE(view.cmdSend().isEnabled());
+  EXPECT_EQ(view.stat().panelText(1), QString());
+  EXPECT_TRUE(view.tmrType().isEnabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 1000));
+  view.tmrType().setEnabled(false);
+  const int stopped = ticks;
+  QTest::qWait(20);
+  EXPECT_EQ(ticks, stopped);
+}
+
+}  // namespace
+}  // namespace yarnek::qtui
