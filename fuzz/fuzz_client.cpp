@@ -150,6 +150,8 @@ class Script {
 
   void trace() const {
     for (const QString& call : toolkit_.log.calls()) std::fprintf(stderr, "%s\n", qPrintable(call));
+    std::fprintf(stderr, "-- probes answerable: %d, replies: %d, compared: %s\n", probes_.answerable,
+                 int(socket_.sent().count(yarnek::MakeProbeReply())), probesComparable_ ? "yes" : "no");
   }
 
  private:
