@@ -209,15 +209,18 @@ TEST(RichTextBox, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
   box.show();
   QScrollBar* bar = box.verticalScrollBar();
   for (int i = 0; i < 200; ++i) appendChatLine(box, QStringLiteral("n"), QString::number(i), ui::Blue);
+  QCoreApplication::processEvents();  // lines written in one go are laid out and scrolled to together
   ASSERT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
 
   bar->setValue(10);  // the reader scrolls up
   for (int i = 0; i < 20; ++i) appendChatLine(box, QStringLiteral("n"), QStringLiteral("more"), ui::Blue);
+  QCoreApplication::processEvents();
   EXPECT_EQ(bar->value(), 10);
 
   bar->setValue(bar->maximum());  // and back down
   appendChatLine(box, QStringLiteral("n"), QStringLiteral("last"), ui::Blue);
+  QCoreApplication::processEvents();
   EXPECT_EQ(bar->value(), bar->maximum());
 }
 

@@ -44,6 +44,8 @@ QtRichTextBox::QtRichTextBox(Role role, QWidget* parent) : QPlainTextEdit(parent
   resetInsertion();
 }
 
+QtRichTextBox::~QtRichTextBox() { closeEdit(); }
+
 QString QtRichTextBox::text() const {
   QString plain;
   plain.reserve(textLength());
@@ -62,14 +64,17 @@ qsizetype QtRichTextBox::textLength() const {
 }
 
 void QtRichTextBox::setText(const QString& text) {
+  closeEdit();
   setPlainText(text);
   format_ = QTextCharFormat();
   resetInsertion();
 }
 
 void QtRichTextBox::setSelStart(qsizetype position) {
+  openEdit();  // also spares the cursor from measuring where it stands on the screen
+  const int end = document()->characterCount() - 1;
   if (position >= textLength()) {
-    insertion_.movePosition(QTextCursor::End);
+    if (insertion_.position() != end) insertion_.setPosition(end);
     return;
   }
   // A position inside the text: walk the lines, each line break counting two.
@@ -86,7 +91,7 @@ void QtRichTextBox::setSelStart(qsizetype position) {
       return;
     }
   }
-  insertion_.movePosition(QTextCursor::End);
+  insertion_.setPosition(end);
 }
 
 void QtRichTextBox::setSelBold(bool bold) { format_.setFontWeight(bold ? QFont::Bold : QFont::Normal); }
@@ -94,10 +99,24 @@ void QtRichTextBox::setSelBold(bool bold) { format_.setFontWeight(bold ? QFont::
 void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(toQColor(colour)); }
 
 void QtRichTextBox::setSelText(const QString& text) {
-  const bool follow = atBottom();
+  openEdit();
   // insertText takes the text as plain characters; CR LF, CR and LF each start a new line.
   insertion_.insertText(text, format_);
-  if (follow) {
+}
+
+void QtRichTextBox::openEdit() {
+  if (editOpen_) return;
+  editOpen_ = true;
+  followAfterEdit_ = atBottom();
+  insertion_.beginEditBlock();
+  QMetaObject::invokeMethod(this, [this] { closeEdit(); }, Qt::QueuedConnection);
+}
+
+void QtRichTextBox::closeEdit() {
+  if (!editOpen_) return;
+  editOpen_ = false;
+  insertion_.endEditBlock();  // the text is in already; this lays out what changed
+  if (followAfterEdit_) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
   }

@@ -5,7 +5,9 @@
 //
 // Appending costs the same however long the transcript is: the length is
 // kept by the document, insertion goes through a cursor that stays at the
-// insertion point, and only the visible lines are laid out.
+// insertion point, and only the visible lines are laid out. Insertions made
+// in one go (a line's runs, or a flood of lines from one arrival) form one
+// edit: the box lays out and scrolls once, when events next run.
 
 #include "ui/windows.h"
 
@@ -24,6 +26,7 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
     Compose,     // typed into; Enter goes to the key handler first
   };
   QtRichTextBox(Role role, QWidget* parent = nullptr);
+  ~QtRichTextBox() override;
 
   QString text() const override;
   qsizetype textLength() const override;
@@ -45,9 +48,13 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
  private:
   bool atBottom() const;
   void resetInsertion();
+  void openEdit();
+  void closeEdit();
 
   QTextCursor insertion_;
   QTextCharFormat format_;
+  bool editOpen_ = false;
+  bool followAfterEdit_ = false;
   std::function<void(int&, int)> keyDown_;
   std::function<void()> changed_;
 };
