@@ -41,8 +41,8 @@ class FakeToolkit : public ui::Toolkit {
   // --- what a test sets
   QString timeOfDay = QStringLiteral("12:34:56");
   QString shortDate = QStringLiteral("15/12/2026");
-  QString programDir = QStringLiteral("/nonexistent/program");
-  QString userDataDir = QStringLiteral("/nonexistent/userdata");
+  QString programDir = QStringLiteral("/dev/null/program");
+  QString userDataDir = QStringLiteral("/dev/null/userdata");
   std::deque<QString> inputBoxAnswers;  // answers in order; "" once they run out
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
