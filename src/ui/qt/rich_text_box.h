@@ -9,6 +9,7 @@
 // in one go (a line's runs, or a flood of lines from one arrival) form one
 // edit: the box lays out and scrolls once, when events next run.
 
+#include "ui/qt/styled_runs.h"
 #include "ui/windows.h"
 
 #include <QPlainTextEdit>
@@ -19,7 +20,7 @@
 
 namespace yarnek::qtui {
 
-class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
+class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, public StyledRunReader {
  public:
   enum class Role {
     Transcript,  // read-only for the user, selectable and copyable; follows new lines while at the bottom
@@ -35,6 +36,8 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
+
+  std::vector<StyledRun> styledRuns() const override;
 
   // KeyDown for Enter (key code 13, whatever modifiers are held; shift has
   // 1 for Shift, 2 for Ctrl, 4 for Alt). Setting keyCode to 0 swallows the key.

@@ -1,0 +1,133 @@
+// The faults the client mends, as the user sees them on the real windows:
+// a message that could not go out says so, the separator is never sent,
+// characters without a Windows-1252 byte go out as "?" and are shown so, and
+// packets cut or joined by TCP are each shown once.
+// Addresses 127.0.0.90 to 127.0.0.99.
+
+#include "live_client.h"
+#include "qt_printers.h"
+
+#include "chat/room_notices.h"
+#include "protocol/packets.h"
+#include "protocol/windows1252.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace yarnek::test {
+namespace {
+
+using namespace std::chrono_literals;
+using qtui::StyledRun;
+
+StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
+  return {StyledRun{nickname + QStringLiteral(": "), true, nicknameColour}, StyledRun{text, false, ui::Black}};
+}
+
+QString lineText(const StyledLine& line) {
+  QString text;
+  for (const StyledRun& run : line) text += run.text;
+  return text;
+}
+
+TEST(MendedFaults, AMessageSentAfterTheServerDroppedTheConnectionIsShownAndNotedAsNotSent) {
+  LiveClient app(QStringLiteral("127.0.0.90"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("hi")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QWidget* chat = app.chatWindow();
+  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+
+  app.server().close();
+  ASSERT_TRUE(waitUntil([&] { return app.loginStatus() == QLatin1String("Connection Error"); }))
+      << app.loginStatus().toStdString();
+  EXPECT_EQ(app.transcriptLines(chat).back(), notices::ConnectionLost);
+
+  for (QWidget* window : {chat, bob}) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    app.type(window, QStringLiteral("txtSend"), QStringLiteral("anyone?"));
+    app.pressKey(window, QStringLiteral("txtSend"), Qt::Key_Return);
+    const std::vector<StyledLine> lines = app.transcriptStyledLines(window);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], chatLine(QStringLiteral("abc"), QStringLiteral("anyone?"), ui::Red));
+    EXPECT_TRUE(lineText(lines.back()).contains(QStringLiteral("not sent"))) << lineText(lines.back()).toStdString();
+    EXPECT_EQ(app.composeText(window), QString());
+  }
+}
+
+TEST(MendedFaults, AMessageHoldingTheSeparatorIsNotSentAndStaysInTheComposeBox) {
+  LiveClient app(QStringLiteral("127.0.0.91"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("hi")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QWidget* chat = app.chatWindow();
+  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  app.server().clearReceived();
+
+  const QString forged = QStringLiteral("a\u00A5\u20ACforged\u00A5\u20AC");
+  app.type(chat, QStringLiteral("txtSend"), forged);
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+  EXPECT_EQ(app.composeText(chat), forged);
+  EXPECT_EQ(app.transcriptLines(chat).back(), notices::MessageHoldsSeparator);
+  EXPECT_FALSE(app.transcriptLines(chat).join(QString()).contains(QStringLiteral("abc: ")));
+
+  const QStringList bobLines = app.transcriptLines(bob);
+  app.type(bob, QStringLiteral("txtSend"), forged);
+  app.pressKey(bob, QStringLiteral("txtSend"), Qt::Key_Return);
+  EXPECT_EQ(app.composeText(bob), forged);
+  EXPECT_EQ(app.transcriptLines(bob), bobLines);
+  EXPECT_TRUE(app.messageStatus(bob).contains(QStringLiteral("Not sent"))) << app.messageStatus(bob).toStdString();
+
+  // Only the conversation's typing notice may go out; no message does.
+  pumpEvents(100ms);
+  EXPECT_FALSE(app.server().receivedText().contains(QStringLiteral("forged")))
+      << app.server().received().toHex(' ').toStdString();
+}
+
+TEST(MendedFaults, CharactersWithoutAWindows1252ByteGoOutAsQuestionMarksAndAreShownSo) {
+  LiveClient app(QStringLiteral("127.0.0.92"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+
+  app.type(chat, QStringLiteral("txtSend"), QStringLiteral("snow \u2603, caf\u00E9 \u20AC5"));
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+
+  EXPECT_TRUE(app.waitForReceived(
+      wire({"K9", "99", "23", "02", "abc", "05", QStringLiteral("snow ?, caf\u00E9 \u20AC5"), "Lobby"})))
+      << app.server().received().toHex(' ').toStdString();
+  EXPECT_EQ(app.transcriptStyledLines(chat).back(),
+            chatLine(QStringLiteral("abc"), QStringLiteral("snow ?, caf\u00E9 \u20AC5"), ui::Red));
+}
+
+TEST(MendedFaults, PacketsCutOrJoinedOnTheWayAreEachShownOnce) {
+  LiveClient app(QStringLiteral("127.0.0.93"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  TestServer& server = app.server();
+  const QString lobby = QStringLiteral("Lobby");
+  const auto line = [&](const char* sender, const char* text) {
+    return MakeRoomMessagePacket(QString::fromLatin1(sender), QString::fromLatin1(text), lobby);
+  };
+
+  ASSERT_TRUE(server.sendInPieces(line("Bob", "every byte apart"), 1));
+  ASSERT_TRUE(server.sendJoined({line("Bob", "two in"), line("carol", "one write")}));
+  // Cut between the separator's two bytes, and a piece holding one packet's end and the next one's start.
+  const QByteArray two = encodeWindows1252(line("dave", "split") + line("erin", "across"));
+  const qsizetype inSeparator = two.indexOf('\x80');  // the piece before ends with A5
+  ASSERT_TRUE(server.sendBytesCutAt(two, {inSeparator, two.size() / 2 + 3}));
+
+  const QStringList expected = {QStringLiteral("Bob: every byte apart"), QStringLiteral("Bob: two in"),
+                                QStringLiteral("carol: one write"), QStringLiteral("dave: split"),
+                                QStringLiteral("erin: across")};
+  EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() >= 4 + expected.size(); }));
+  pumpEvents(150ms);  // past the client's quiet time: nothing is shown twice
+  EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
+}
+
+}  // namespace
+}  // namespace yarnek::test

@@ -1,0 +1,221 @@
+// The room list and the room chat window on the real widgets: joining,
+// lines from others and from the user with their looks, the user list,
+// sending from the compose box, and leaving by every way there is.
+// Addresses 127.0.0.70 to 127.0.0.79.
+
+#include "live_client.h"
+#include "qt_printers.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace yarnek::test {
+namespace {
+
+using namespace std::chrono_literals;
+using qtui::StyledRun;
+
+const StyledLine kEmptyLine;
+
+StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
+  return {StyledRun{nickname + QStringLiteral(": "), true, nicknameColour}, StyledRun{text, false, ui::Black}};
+}
+
+StyledLine presenceLine(const QString& nickname, const QString& notice) {
+  return {StyledRun{nickname + QStringLiteral(" "), false, ui::Red}, StyledRun{notice, false, ui::Black}};
+}
+
+std::vector<StyledLine> bannerLines(const QString& room) {
+  return {kEmptyLine,
+          kEmptyLine,
+          {StyledRun{QStringLiteral("  You have entered "), false, ui::Green},
+           StyledRun{QStringLiteral("\"") + room + QStringLiteral("\". "), true, ui::Green},
+           StyledRun{QStringLiteral("Chat with new people, Enjoy!"), false, ui::Black}},
+          kEmptyLine};
+}
+
+QByteArray roomMessage(const QString& nickname, const QString& text, const QString& room) {
+  return wire({"K9", "99", "23", "02", nickname, "05", text, room});
+}
+
+QByteArray leaveRoom(const QString& nickname, const QString& room) {
+  return wire({"*JN/E", "888", "174", "49", "19", nickname, "392", room});
+}
+
+TEST(RoomChat, RoomListShowsTheEntriesAndADoubleClickJoins) {
+  LiveClient app(QStringLiteral("127.0.0.70"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+
+  const QStringList entries = {QStringLiteral("Lobby (3)"), QStringLiteral("Music (0)"),
+                               QStringLiteral("Talk -- Shop (2)")};
+  ASSERT_TRUE(app.server().sendRoomList(entries));
+  ASSERT_TRUE(waitUntil([&] { return app.roomsWindow() != nullptr; }));
+  QPointer<QWidget> rooms = app.roomsWindow();
+  EXPECT_EQ(app.listEntries(rooms, QStringLiteral("lstRooms")), entries);
+
+  app.doubleClickEntry(rooms, QStringLiteral("lstRooms"), QStringLiteral("Talk -- Shop (2)"));
+
+  EXPECT_TRUE(app.waitForReceived(wire({"G3", "85", "17", "71", "abc", "55", "Talk -- Shop"})))
+      << app.server().received().toHex(' ').toStdString();
+  QWidget* chat = app.chatWindow();
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_EQ(chat->windowTitle(), QStringLiteral("Chat Room -- Talk -- Shop"));
+  EXPECT_EQ(app.transcriptStyledLines(chat), bannerLines(QStringLiteral("Talk -- Shop")));
+  EXPECT_EQ(app.transcriptLines(chat)[2],
+            QStringLiteral("  You have entered \"Talk -- Shop\". Chat with new people, Enjoy!"));
+  EXPECT_FALSE(app.loginWindow()->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return rooms.isNull(); })) << "the room list is still there";
+
+  // A room list that comes while the user chats shows up again; the room stays as it was.
+  ASSERT_TRUE(app.server().sendRoomList({QStringLiteral("Lobby (4)")}));
+  ASSERT_TRUE(waitUntil([&] { return app.roomsWindow() != nullptr; }));
+  EXPECT_EQ(app.listEntries(app.roomsWindow(), QStringLiteral("lstRooms")), QStringList{QStringLiteral("Lobby (4)")});
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_EQ(chat->windowTitle(), QStringLiteral("Chat Room -- Talk -- Shop"));
+}
+
+TEST(RoomChat, ShowsOthersLinesAndPresenceAsPlainTextAndKeepsTheUserList) {
+  LiveClient app(QStringLiteral("127.0.0.71"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  TestServer& server = app.server();
+  const QString lobby = QStringLiteral("Lobby");
+
+  // In this order, each a write of its own; the ones without a line are
+  // not for this user or not for this room.
+  ASSERT_TRUE(server.sendUserList({QStringLiteral("abc"), QStringLiteral("Bob"), QStringLiteral("carol")}));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("ABC"), QStringLiteral("my own echo"), lobby));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("other room"), QStringLiteral("lobby")));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("hello"), lobby));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("<b>x</b>"), QStringLiteral("<i>hi</i> &amp; <br>"), lobby));
+  ASSERT_TRUE(server.sendUserJoined(QStringLiteral("ABC"), lobby));
+  ASSERT_TRUE(server.sendUserJoined(QStringLiteral("dave"), lobby));
+  ASSERT_TRUE(server.sendLeaveRoom(QStringLiteral("BOB"), lobby));
+  ASSERT_TRUE(server.sendLeaveRoom(QStringLiteral("zed"), QStringLiteral("Elsewhere")));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("carol"), QString(), lobby));
+
+  std::vector<StyledLine> expected = bannerLines(lobby);
+  expected.push_back(chatLine(QStringLiteral("Bob"), QStringLiteral("hello"), ui::Blue));
+  expected.push_back(chatLine(QStringLiteral("<b>x</b>"), QStringLiteral("<i>hi</i> &amp; <br>"), ui::Blue));
+  expected.push_back(presenceLine(QStringLiteral("dave"), QStringLiteral("has joined the room")));
+  expected.push_back(presenceLine(QStringLiteral("BOB"), QStringLiteral("has left the room")));
+  expected.push_back({StyledRun{QStringLiteral("carol: "), true, ui::Blue}});
+  EXPECT_TRUE(waitUntil([&] { return app.transcriptStyledLines(chat).size() >= expected.size(); }));
+  EXPECT_EQ(app.transcriptStyledLines(chat), expected);
+  EXPECT_EQ(app.listEntries(chat, QStringLiteral("lstUsers")),
+            (QStringList{QStringLiteral("abc"), QStringLiteral("carol"), QStringLiteral("dave")}));
+}
+
+TEST(RoomChat, EnterWithOrWithoutModifiersAndTheSendButtonSendTheComposedMessage) {
+  LiveClient app(QStringLiteral("127.0.0.72"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const QString txtSend = QStringLiteral("txtSend");
+
+  const struct {
+    const char* way;
+    std::function<void()> send;
+  } ways[] = {
+      {"Enter", [&] { app.pressKey(chat, txtSend, Qt::Key_Return); }},
+      {"Shift+Enter", [&] { app.pressKey(chat, txtSend, Qt::Key_Return, Qt::ShiftModifier); }},
+      {"Ctrl+Enter", [&] { app.pressKey(chat, txtSend, Qt::Key_Return, Qt::ControlModifier); }},
+      {"keypad Enter", [&] { app.pressKey(chat, txtSend, Qt::Key_Enter, Qt::KeypadModifier); }},
+      {"Send button", [&] { app.click(chat, QStringLiteral("cmdSend")); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    const QString message = QStringLiteral("sent by ") + QString::fromLatin1(way.way);
+    EXPECT_FALSE(app.sendEnabled(chat));
+    app.type(chat, txtSend, message);
+    EXPECT_TRUE(app.sendEnabled(chat));
+
+    way.send();
+
+    EXPECT_TRUE(app.waitForReceived(roomMessage(QStringLiteral("abc"), message, QStringLiteral("Lobby"))))
+        << app.server().received().toHex(' ').toStdString();
+    EXPECT_EQ(app.transcriptStyledLines(chat).back(), chatLine(QStringLiteral("abc"), message, ui::Red));
+    EXPECT_EQ(app.composeText(chat), QString());  // no line break left behind
+    EXPECT_FALSE(app.sendEnabled(chat));
+    app.server().clearReceived();
+  }
+
+  // Enter on an empty compose box sends and writes nothing.
+  const qsizetype lines = app.transcriptLines(chat).size();
+  app.pressKey(chat, txtSend, Qt::Key_Return);
+  app.pressKey(chat, txtSend, Qt::Key_Return, Qt::ShiftModifier);
+  pumpEvents(100ms);
+  EXPECT_EQ(app.server().received(), QByteArray());
+  EXPECT_EQ(app.transcriptLines(chat).size(), lines);
+  EXPECT_EQ(app.composeText(chat), QString());
+}
+
+TEST(RoomChat, LogoutChangeRoomsAndTheCloseBoxLeaveTheRoomAndKeepTheConnection) {
+  LiveClient app(QStringLiteral("127.0.0.73"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  // A draft left in the compose box waits there for the next room.
+  app.type(chat, QStringLiteral("txtSend"), QStringLiteral("draft"));
+
+  const struct {
+    const char* way;
+    std::function<void()> leave;
+    bool changesRooms;
+  } ways[] = {
+      {"Logout item", [&] { app.menuAction(QStringLiteral("mnuLogout"))->trigger(); }, false},
+      {"Ctrl+L", [&] { app.pressShortcut(chat, Qt::Key_L, Qt::ControlModifier); }, false},
+      {"close box", [&] { chat->close(); }, false},
+      {"Change Rooms item", [&] { app.menuAction(QStringLiteral("rmchng"))->trigger(); }, true},
+      {"Ctrl+R", [&] { app.pressShortcut(chat, Qt::Key_R, Qt::ControlModifier); }, true},
+  };
+  bool inRoom = true;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    if (!inRoom) {
+      ASSERT_TRUE(app.server().sendRoomList({QStringLiteral("Lobby (1)")}));
+      ASSERT_TRUE(waitUntil([&] {
+        return app.roomsWindow() && !app.listEntries(app.roomsWindow(), QStringLiteral("lstRooms")).isEmpty();
+      }));
+      app.doubleClickEntry(app.roomsWindow(), QStringLiteral("lstRooms"), QStringLiteral("Lobby (1)"));
+      ASSERT_TRUE(app.waitForReceived(wire({"G3", "85", "17", "71", "abc", "55", "Lobby"})));
+      ASSERT_TRUE(chat->isVisible());
+      EXPECT_EQ(app.composeText(chat), QStringLiteral("draft"));
+      EXPECT_TRUE(app.sendEnabled(chat));
+      app.server().clearReceived();
+    }
+    ASSERT_TRUE(chat->isVisible());
+    ASSERT_FALSE(app.loginWindow()->isVisible());
+
+    way.leave();
+
+    QByteArray expected = leaveRoom(QStringLiteral("abc"), QStringLiteral("Lobby"));
+    if (way.changesRooms) expected += wire({"A8", "94", "03", "10&", "abc"});
+    EXPECT_TRUE(app.waitForReceived(expected)) << app.server().received().toHex(' ').toStdString();
+    EXPECT_FALSE(chat->isVisible());
+    EXPECT_EQ(app.transcriptLines(chat), QStringList());
+    EXPECT_EQ(app.listEntries(chat, QStringLiteral("lstUsers")), QStringList());
+    EXPECT_TRUE(app.loginWindow()->isVisible());
+    EXPECT_EQ(app.loginStatus(), QStringLiteral("Offline"));
+    EXPECT_TRUE(app.server().isConnected());
+    EXPECT_EQ(app.server().connectionCount(), 1);
+    if (way.changesRooms) {
+      ASSERT_NE(app.roomsWindow(), nullptr);
+      EXPECT_EQ(app.listEntries(app.roomsWindow(), QStringLiteral("lstRooms")), QStringList());
+    } else {
+      EXPECT_EQ(app.roomsWindow(), nullptr);
+    }
+    app.server().clearReceived();
+    inRoom = false;
+  }
+}
+
+}  // namespace
+}  // namespace yarnek::test
