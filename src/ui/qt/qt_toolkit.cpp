@@ -2,14 +2,16 @@
 
 #include "ui/qt/chat_window.h"
 #include "ui/qt/clock_texts.h"
+#include "ui/qt/control_adapters.h"
 #include "ui/qt/login_window.h"
 #include "ui/qt/message_window.h"
 #include "ui/qt/rooms_window.h"
-#include "ui/qt/control_adapters.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -113,6 +115,16 @@ void QtToolkit::messageBox(const QString& prompt) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kProgramTitle), withUnixLineBreaks(prompt),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // A short prompt makes a narrow box whose title bar cuts the program's title.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    constexpr int kTitleBarButtons = 110;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   runDialog(box);
 }
 
