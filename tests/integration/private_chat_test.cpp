@@ -41,7 +41,8 @@ TEST(PrivateChat, AMessageFromANewPeerOpensItsWindowWhereTheUserTypesAndSends) {
   EXPECT_EQ(bob->windowTitle(), QStringLiteral("bob"));
   EXPECT_EQ(app.transcriptStyledLines(bob),
             std::vector<StyledLine>{chatLine(QStringLiteral("BoB"), QStringLiteral("hi there"), ui::Blue)});
-  EXPECT_TRUE(app.messageStatus(bob).startsWith(QStringLiteral("Last message: "))) << app.messageStatus(bob).toStdString();
+  EXPECT_TRUE(app.messageStatus(bob).startsWith(QStringLiteral("Last message: ")))
+      << app.messageStatus(bob).toStdString();
 
   // The first character typed sends one typing notice; more typing sends no other.
   app.type(bob, QStringLiteral("txtSend"), QStringLiteral("h"));
@@ -52,8 +53,8 @@ TEST(PrivateChat, AMessageFromANewPeerOpensItsWindowWhereTheUserTypesAndSends) {
   app.type(bob, QStringLiteral("txtSend"), QStringLiteral(" you"));
   app.pressKey(bob, QStringLiteral("txtSend"), Qt::Key_Return, Qt::ShiftModifier);
 
-  EXPECT_TRUE(app.waitForReceived(typingNotice(QStringLiteral("abc"), QStringLiteral("bob")) +
-                                  privateMessage(QStringLiteral("abc"), QStringLiteral("bob"), QStringLiteral("hey you"))))
+  const QByteArray message = privateMessage(QStringLiteral("abc"), QStringLiteral("bob"), QStringLiteral("hey you"));
+  EXPECT_TRUE(app.waitForReceived(typingNotice(QStringLiteral("abc"), QStringLiteral("bob")) + message))
       << server.received().toHex(' ').toStdString();
   EXPECT_EQ(app.transcriptStyledLines(bob).back(), chatLine(QStringLiteral("abc"), QStringLiteral("hey you"), ui::Red));
   EXPECT_EQ(app.composeText(bob), QString());
