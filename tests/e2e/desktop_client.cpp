@@ -26,15 +26,18 @@ QWidget& widgetOf(ui::Window& view) {
 }
 
 // The rooms list "name (users)"; a locally created room has " (0)".
-// Types text key by key. A character without a key of its own on a US
-// keyboard arrives as the keyboard layout or an input method sends it: a
-// key event that carries the character as its text.
+// Types text key by key, letting events run before each key as they do
+// between a person's keystrokes (so the typing timer ticks at the first
+// one). A character without a key of its own on a US keyboard arrives as
+// the keyboard layout or an input method sends it: a key event that carries
+// the character as its text.
 void typeText(QWidget* widget, const QString& text) {
+  constexpr int kKeyDelayMs = 1;
   for (const QChar c : text) {
     if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-      QTest::keyClick(widget, char(c.unicode()));
+      QTest::keyClick(widget, char(c.unicode()), Qt::NoModifier, kKeyDelayMs);
     else
-      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier, kKeyDelayMs);
   }
 }
 

@@ -1,45 +1,51 @@
 #include "transcript_styles.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
+#include "ui/qt/styled_runs.h"
+
+#include <QStringList>
+#include <QWidget>
 
 namespace yarnek::e2e {
 namespace {
 
-const QTextDocument* documentOf(QWidget& window) {
-  auto* box = window.findChild<QWidget*>(QStringLiteral("txtChat"));
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->document();
-  if (auto* rich = qobject_cast<QTextEdit*>(box)) return rich->document();
-  return nullptr;
+QColor toQColor(ui::Colour colour) {
+  return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// Adds a piece to a line, joining it to the run before when they look alike.
+void addPiece(StyledLine& line, const QString& text, bool bold, const QColor& colour) {
+  if (text.isEmpty()) return;
+  if (!line.empty() && line.back().bold == bold && line.back().colour == colour)
+    line.back().text += text;
+  else
+    line.push_back({text, bold, colour});
 }
 
 }  // namespace
 
 void PrintTo(const StyledRun& run, std::ostream* os) {
   *os << "{\"" << run.text.toStdString() << "\", " << (run.bold ? "bold" : "plain") << ", "
-      << (run.colour.isValid() ? run.colour.name().toStdString() : "default") << "}";
+      << run.colour.name().toStdString() << "}";
 }
 
-StyledLine styledLine(QWidget& window, const QString& line) {
-  StyledLine runs;
-  const QTextDocument* document = documentOf(window);
-  if (!document) return runs;
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    if (block.text() != line) continue;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextCharFormat format = it.fragment().charFormat();
-      const bool bold = format.fontWeight() >= QFont::Bold;
-      const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
-      if (!runs.empty() && runs.back().bold == bold && runs.back().colour == colour)
-        runs.back().text += it.fragment().text();
-      else
-        runs.push_back({it.fragment().text(), bold, colour});
+StyledLine styledLine(QWidget& window, const QString& wanted) {
+  const auto* reader = dynamic_cast<const qtui::StyledRunReader*>(window.findChild<QWidget*>(QStringLiteral("txtChat")));
+  if (!reader) return {};
+  // The runs hold the line breaks; split them into lines.
+  std::vector<StyledLine> lines(1);
+  for (const qtui::StyledRun& run : reader->styledRuns()) {
+    const QStringList pieces = run.text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      if (i > 0) lines.emplace_back();
+      addPiece(lines.back(), pieces[i], run.bold, toQColor(run.colour));
     }
-    break;
   }
-  return runs;
+  for (const StyledLine& line : lines) {
+    QString text;
+    for (const StyledRun& run : line) text += run.text;
+    if (text == wanted) return line;
+  }
+  return {};
 }
 
 }  // namespace yarnek::e2e

@@ -1,6 +1,6 @@
 #pragma once
 // How a transcript line looks: its runs of text with their weight and colour,
-// read from the window's transcript as it is drawn.
+// as the window's transcript reports them.
 
 #include <QColor>
 #include <QString>
@@ -15,7 +15,7 @@ namespace yarnek::e2e {
 struct StyledRun {
   QString text;
   bool bold = false;
-  QColor colour;  // invalid: the box's own text colour
+  QColor colour;
   bool operator==(const StyledRun&) const = default;
 };
 using StyledLine = std::vector<StyledRun>;
@@ -24,7 +24,6 @@ void PrintTo(const StyledRun& run, std::ostream* os);
 
 inline const QColor kRed{255, 0, 0};
 inline const QColor kBlue{0, 0, 255};
-inline const QColor kGreen{0, 128, 0};
 inline const QColor kBlack{0, 0, 0};
 
 // The runs of the first line of `window`'s txtChat that reads exactly `line`;
