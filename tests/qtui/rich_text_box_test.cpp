@@ -224,6 +224,21 @@ TEST(RichTextBox, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
   EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+TEST(RichTextBox, LinesWrittenWhileHiddenShowAtTheBottomOnceShown) {
+  QtRichTextBox box(Role::Transcript);
+  box.resize(200, 100);
+  for (int i = 0; i < 200; ++i) appendChatLine(box, QStringLiteral("n"), QString::number(i), ui::Blue);
+  QCoreApplication::processEvents();
+  box.show();
+  QCoreApplication::processEvents();
+  QScrollBar* bar = box.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // At the bottom edge: the last line, or the empty line its line break opens.
+  const QTextBlock lastShown = box.cursorForPosition(QPoint(5, box.viewport()->height() - 5)).block();
+  EXPECT_GE(lastShown.blockNumber(), box.document()->blockCount() - 2) << lastShown.text().toStdString();
+}
+
 TEST(RichTextBox, TranscriptIsReadOnlyAndCopiesWithItsStyles) {
   QtRichTextBox box(Role::Transcript);
   box.show();
