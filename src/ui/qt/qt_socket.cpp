@@ -57,12 +57,22 @@ int errorNumber(QAbstractSocket::SocketError error) {
 
 }  // namespace
 
-QtSocket::QtSocket() {
+QtSocket::QtSocket(std::chrono::milliseconds connectTimeout) {
   // A chat connection goes straight to the server, never through a web proxy.
   socket_.setProxy(QNetworkProxy::NoProxy);
-  QObject::connect(&socket_, &QAbstractSocket::connected, &socket_,
-                   [this] { raiseLater(&QtSocket::raiseConnected, 0, QString()); });
+  // Reads in slices: however fast the server sends, one arrival holds at most
+  // this much (the rest waits in the kernel), so the windows answer input
+  // between slices and a flood never piles up in memory here.
+  socket_.setReadBufferSize(64 * 1024);
+  connectTimer_.setSingleShot(true);
+  connectTimer_.setInterval(connectTimeout);
+  QObject::connect(&connectTimer_, &QTimer::timeout, &socket_, [this] { connectTimedOut(); });
+  QObject::connect(&socket_, &QAbstractSocket::connected, &socket_, [this] {
+    connectTimer_.stop();
+    raiseLater(&QtSocket::raiseConnected, 0, QString());
+  });
   QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_, [this](QAbstractSocket::SocketError error) {
+    connectTimer_.stop();
     raiseLater(&QtSocket::raiseError, errorNumber(error), socket_.errorString());
   });
   QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { onReadyRead(); });
@@ -70,11 +80,13 @@ QtSocket::QtSocket() {
 
 QtSocket::~QtSocket() {
   events_ = nullptr;
+  connectTimer_.stop();
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
   socket_.abort();
 }
 
 void QtSocket::close() {
+  connectTimer_.stop();
   socket_.abort();
   ++generation_;
 }
@@ -92,6 +104,17 @@ void QtSocket::connectToServer(const QString& host, const QString& port) {
     return;
   }
   socket_.connectToHost(host.trimmed(), portNumber);
+  if (socket_.state() == QAbstractSocket::HostLookupState || socket_.state() == QAbstractSocket::ConnectingState)
+    connectTimer_.start();
+}
+
+void QtSocket::connectTimedOut() {
+  const QAbstractSocket::SocketState state = socket_.state();
+  if (state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState) return;
+  // Dropped like a close, so nothing more of this attempt is raised; the
+  // user sees the failure as for any other connect that did not succeed.
+  close();
+  raiseLater(&QtSocket::raiseError, kErrorTimedOut, QStringLiteral("The server did not answer the connect"));
 }
 
 int QtSocket::state() const { return stateNumber(socket_.state()); }

@@ -4,16 +4,26 @@
 // Connect results and errors are raised from the event loop, never from
 // inside connectToServer or close, so a handler may reconnect or close
 // without being re-entered; after close() nothing of the old connection is raised.
+//
+// A connect that has not succeeded within the connect timeout (a server that
+// never answers, a name lookup that hangs) is given up and raised as an
+// error, so the user is not left at "Connecting" for the minutes the system
+// would keep trying.
 
 #include "ui/socket.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
 
 namespace yarnek::qtui {
 
 class QtSocket final : public ui::Socket {
  public:
-  QtSocket();
+  static constexpr std::chrono::milliseconds kDefaultConnectTimeout{15000};
+
+  explicit QtSocket(std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout);
   ~QtSocket() override;
   QtSocket(const QtSocket&) = delete;
   QtSocket& operator=(const QtSocket&) = delete;
@@ -32,8 +42,10 @@ class QtSocket final : public ui::Socket {
   void raiseConnected(int, const QString&);
   void raiseError(int number, const QString& description);
   void onReadyRead();
+  void connectTimedOut();
 
   QTcpSocket socket_;
+  QTimer connectTimer_;
   ui::SocketEvents* events_ = nullptr;
   quint64 generation_ = 0;  // counts connects and closes
   quint64 takes_ = 0;       // counts getData calls
