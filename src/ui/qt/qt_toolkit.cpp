@@ -152,12 +152,14 @@ QString QtToolkit::timeOfDayText() const { return qtui::timeOfDayText(QLocale::s
 QString QtToolkit::shortDateText() const { return qtui::shortDateText(QLocale::system(), QDate::currentDate()); }
 
 QString QtToolkit::programFolder() const {
+  if (!programFolder_.isEmpty()) return programFolder_;
   QString folder = QCoreApplication::applicationDirPath();
   while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
   return folder;
 }
 
 QString QtToolkit::userDataFolder() const {
+  if (!userDataFolder_.isEmpty()) return userDataFolder_;
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 

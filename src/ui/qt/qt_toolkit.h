@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QDialog;
@@ -36,6 +37,12 @@ class QtToolkit final : public ui::Toolkit {
 
   // The socket that the program's end closes.
   void setSocket(ui::Socket* socket) { socket_ = socket; }
+  // Keeps the remembered login in these folders instead of the program's own
+  // and the user's data folder (tests use temporary folders).
+  void setFolders(QString programFolder, QString userDataFolder) {
+    programFolder_ = std::move(programFolder);
+    userDataFolder_ = std::move(userDataFolder);
+  }
   // Runs the application's event loop until endProgram(); returns its exit code.
   // endProgram() stops only this loop: called anywhere else (a test's own
   // event loop) it ends the program's windows without stopping that loop.
@@ -69,6 +76,8 @@ class QtToolkit final : public ui::Toolkit {
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
+  QString programFolder_;   // empty: the program's own
+  QString userDataFolder_;  // empty: the user's data folder
   bool running_ = false;
   std::unique_ptr<LoginWindow> login_;
   std::unique_ptr<ChatWindow> chat_;
