@@ -36,9 +36,19 @@ bool replaceFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const QString& userDataFolder) {
-  QString path = loginFilePath(programFolder);
-  if (!QFileInfo(path).isFile()) path = loginFilePath(userDataFolder);
-  const std::optional<QByteArray> bytes = readSmallTextFile(path);
+  const QString programPath = loginFilePath(programFolder);
+  const QString userDataPath = loginFilePath(userDataFolder);
+  std::optional<QByteArray> bytes = readSmallTextFile(programPath);
+  // A save goes to the user data folder only when the program folder's file
+  // cannot be replaced, and that file then stays as it was: the newer of the
+  // two holds the last save. One that cannot be read gives way to the other.
+  if (!userDataFolder.isEmpty() && QFileInfo(userDataPath).isFile()) {
+    const bool userDataNewer =
+        !bytes || QFileInfo(userDataPath).lastModified() > QFileInfo(programPath).lastModified();
+    if (userDataNewer) {
+      if (std::optional<QByteArray> userData = readSmallTextFile(userDataPath)) bytes = std::move(userData);
+    }
+  }
   if (!bytes) return std::nullopt;
   return parseRememberedLogin(*bytes);
 }

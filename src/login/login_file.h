@@ -16,10 +16,12 @@ namespace yarnek {
 inline constexpr qsizetype kMaxLoginFileSize = 64 * 1024;
 
 // Reads the program folder's Log.dat, or the user data folder's when the
-// program folder holds no such file (a directory of that name included, as
-// then the file could only have been saved in the user data folder). Nothing (and no change to any field) when the
-// file is missing, unreadable, not a regular file, larger than
-// kMaxLoginFileSize, or holds a NUL byte (not a text file).
+// program folder holds no usable one (missing, a directory of that name,
+// unreadable) or when the user data folder's is newer: a save that could not
+// replace the program folder's file went there, so the newer file holds the
+// last save. A file counts only when it is a regular file of at most
+// kMaxLoginFileSize bytes without a NUL byte (a text file). Nothing (and no
+// change to any field) when neither counts.
 std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const QString& userDataFolder);
 
 // Replaces Log.dat in the program folder, or if that fails in the user data

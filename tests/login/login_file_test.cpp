@@ -5,6 +5,7 @@
 #include "ui/fake/fake_socket.h"
 #include "ui/fake/fake_toolkit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace yarnek {
 namespace {
@@ -112,8 +114,55 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"DirectoryNamedLogDat", directory(), none(), kDesignNick, kDesignServer},
         LoadCase{"UserDataFileWhenTheProgramFolderHasNone", none(), file("Nick=U\r\nServ=u\r\n"), "U", "u"},
         LoadCase{"UserDataFileBehindADirectoryNamedLogDat", directory(), file("Nick=U\r\n"), "U", kDesignServer},
-        LoadCase{"ProgramFolderFileFirst", file("Nick=P\r\n"), file("Nick=U\r\nServ=u\r\n"), "P", kDesignServer}),
+        LoadCase{"UserDataFileBehindABinaryFile", file(kBinary), file("Nick=U\r\n"), "U", kDesignServer}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// Both folders hold a file: the one saved last wins, since a save that could
+// not replace the program folder's file (read-only folder or file) went to
+// the user data folder and left the other as it was.
+TEST(LoadLoginFromBothFolders, TheNewerFileWins) {
+  const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+  const QDateTime later = earlier.addSecs(60);
+  const struct {
+    const char* name;
+    QDateTime programTime, userTime;
+    QByteArray userBytes;
+    QString nick;
+  } cases[] = {
+      {"program folder's newer", later, earlier, "Nick=U\r\n", "P"},
+      {"user data folder's newer", earlier, later, "Nick=U\r\n", "U"},
+      {"same time", later, later, "Nick=U\r\n", "P"},
+      {"newer one no text file", earlier, later, kBinary, "P"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoginFolders folders;
+    LoginFolders::place(folders.programFile(), file("Nick=P\r\n"));
+    LoginFolders::place(folders.userFile(), file(c.userBytes));
+    const std::pair<QString, QDateTime> stamps[] = {{folders.programFile(), c.programTime},
+                                                    {folders.userFile(), c.userTime}};
+    for (const auto& [path, time] : stamps) {
+      QFile stamped(path);
+      ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(stamped.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    LoadLogin(folders.toolkit);
+    EXPECT_EQ(folders.toolkit.login().nick.text(), c.nick);
+  }
+}
+
+TEST(LoadLoginFromBothFolders, AnUnreadableProgramFolderFileGivesWayToTheUserDataFolders) {
+  LoginFolders folders;
+  LoginFolders::place(folders.programFile(), file("Nick=P\r\n"));
+  LoginFolders::place(folders.userFile(), file("Nick=U\r\n"));
+  QFile::setPermissions(folders.programFile(), {});
+  if (QFile(folders.programFile()).open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
+  QFile stamped(folders.userFile());
+  ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(stamped.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  LoadLogin(folders.toolkit);
+  EXPECT_EQ(folders.toolkit.login().nick.text(), QStringLiteral("U"));
+}
 
 enum class ProgramFolder { Writable, ReadOnly, NotAFolder, HoldsDirectoryNamedLogDat };
 
