@@ -31,7 +31,7 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   client->setGeometry(0, menuHeight, width(), height() - menuHeight);
   const TwipsScale& t = twips();
 
-  txtChat_ = named(new QtRichTextBox(QtRichTextBox::Role::Transcript, client), QStringLiteral("txtChat"));
+  txtChat_ = named(new TranscriptView(client), QStringLiteral("txtChat"));
   txtChat_->setGeometry(t.rect(120, 120, 5535, 3615));
   lstUsers_ = named(new FlatListWidget(client), QStringLiteral("lstUsers"));
   lstUsers_->setGeometry(t.rect(5760, 120, 1935, 4215));

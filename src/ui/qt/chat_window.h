@@ -5,6 +5,7 @@
 #include "ui/qt/flat_tree_list.h"
 #include "ui/qt/qt_window.h"
 #include "ui/qt/rich_text_box.h"
+#include "ui/qt/transcript_view.h"
 #include "ui/windows.h"
 
 class QMenuBar;
@@ -29,7 +30,7 @@ class ChatWindow final : public QtWindow<ui::ChatView> {
   QMenuBar* buildMenus();
   ui::ChatWindowEvents* events() const { return gate().sinks.chat; }
 
-  QtRichTextBox* txtChat_;
+  TranscriptView* txtChat_;
   FlatListWidget* lstUsers_;
   QtRichTextBox* txtSend_;
   QPushButton* cmdSend_;

@@ -30,7 +30,7 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
   setClientSizeTwips(kClientWidth, kClientHeight);
   const TwipsScale& t = twips();
 
-  txtChat_ = named(new QtRichTextBox(QtRichTextBox::Role::Transcript, this), QStringLiteral("txtChat"));
+  txtChat_ = named(new TranscriptView(this), QStringLiteral("txtChat"));
   txtChat_->setGeometry(t.rect(120, 120, 4335, 2415));
   txtSend_ = named(new QtRichTextBox(QtRichTextBox::Role::Compose, this), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 2640, 3255, 495));

@@ -6,6 +6,7 @@
 #include "ui/qt/panel_status_bar.h"
 #include "ui/qt/qt_window.h"
 #include "ui/qt/rich_text_box.h"
+#include "ui/qt/transcript_view.h"
 #include "ui/windows.h"
 
 class QPushButton;
@@ -27,7 +28,7 @@ class MessageWindow final : public QtWindow<ui::MessageView> {
 
  private:
   ui::MessageWindowEvents& events_;
-  QtRichTextBox* txtChat_;
+  TranscriptView* txtChat_;
   QtRichTextBox* txtSend_;
   QPushButton* cmdSend_;
   PanelStatusBar* stat_;

@@ -1,0 +1,152 @@
+// A flood of room messages against the real program: runs bench_flood_client
+// (the program's own main with a driver that logs in and joins a room through
+// the windows) as a separate process, on the offscreen platform and, where
+// xvfb-run is installed, on a real X server. The flood server here sends N
+// room messages and a probe; the client is done when its probe reply arrives.
+//
+//   bench_flood [--lines 10000,100000] [--runs 3] [--address 127.0.0.20] [--client PATH]
+//
+// Prints, per display and N (the median run by client CPU): the flood's wall
+// time, the client's CPU seconds (user + system) in total and per 100,000
+// lines, its peak resident memory, the lines its transcript holds, and the
+// longest the client's event loop was held up during the flood.
+
+#include "flood_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace yarnek;
+
+constexpr quint16 kPort = 5106;
+constexpr int kTimeoutMs = 300000;
+
+struct Figures {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;      // the whole client process, start-up included
+  double floodCpuSeconds = 0;  // from joining the room to the end of the flood
+  double hwmMiB = 0;
+  double joinedMiB = 0;
+  long lines = 0;
+  double worstGapMs = 0;
+};
+
+std::optional<Figures> runOnce(const QString& client, const QString& address, int lines, bool xvfb) {
+  bench::FloodServer server(QHostAddress(address), lines, QStringLiteral("flooder"));
+  if (!server.listen(kPort)) {
+    std::fprintf(stderr, "cannot listen on %s:%d: %s\n", qPrintable(address), kPort,
+                 qPrintable(server.errorString()));
+    return std::nullopt;
+  }
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("YARNEK_FLOOD_SERVER"), address);
+  env.insert(QStringLiteral("YARNEK_FLOOD_SENDER"), QStringLiteral("flooder"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), xvfb ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+  process.setProcessEnvironment(env);
+  // YARNEK_BENCH_VERBOSE=1 shows what the client says on its error output.
+  process.setProcessChannelMode(qEnvironmentVariableIsSet("YARNEK_BENCH_VERBOSE") ? QProcess::ForwardedErrorChannel
+                                                                                   : QProcess::SeparateChannels);
+  // A scratch program folder would be nicer, but the remembered login only
+  // fills the fields the driver overwrites anyway.
+  if (xvfb)
+    process.start(QStringLiteral("xvfb-run"),
+                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), client});
+  else
+    process.start(client, {});
+
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished();
+    std::fprintf(stderr, "client timed out (%d lines)\n", lines);
+    return std::nullopt;
+  }
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  const QRegularExpressionMatch m = QRegularExpression(
+      QStringLiteral("FLOOD cpu=([\\d.]+) flood_cpu=([\\d.]+) hwm_kib=(\\d+) rss_joined_kib=(\\d+) lines=(\\d+) "
+                     "worst_gap_ms=([\\d.]+)")).match(out);
+  if (!m.hasMatch() || !server.done()) {
+    std::fprintf(stderr, "no result from the client:\n%s\n%s\n", qPrintable(out),
+                 qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    return std::nullopt;
+  }
+  Figures f;
+  f.wallSeconds = server.floodSeconds();
+  f.cpuSeconds = m.captured(1).toDouble();
+  f.floodCpuSeconds = m.captured(2).toDouble();
+  f.hwmMiB = m.captured(3).toDouble() / 1024.0;
+  f.joinedMiB = m.captured(4).toDouble() / 1024.0;
+  f.lines = m.captured(5).toLong();
+  f.worstGapMs = m.captured(6).toDouble();
+  return f;
+}
+
+QList<int> parseLines(const QString& list) {
+  QList<int> out;
+  for (const QString& n : list.split(u',', Qt::SkipEmptyParts)) out.append(n.toInt());
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QString address = QStringLiteral("127.0.0.20");
+  QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_flood_client"));
+  QList<int> lineCounts = {10000, 100000};
+  int runs = 3;
+  const QStringList args = app.arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == QLatin1String("--address")) address = args[i + 1];
+    else if (args[i] == QLatin1String("--client")) client = args[i + 1];
+    else if (args[i] == QLatin1String("--lines")) lineCounts = parseLines(args[i + 1]);
+    else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+  }
+  std::vector<bool> displays = {false};
+  if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) displays.push_back(true);
+
+  std::printf("%-9s %8s %8s %9s %10s %12s %9s %10s %10s %12s\n", "display", "lines", "wall s", "CPU s",
+              "flood CPU", "CPU/100k s", "peak MiB", "joined MiB", "kept", "worst gap ms");
+  int failures = 0;
+  for (bool xvfb : displays) {
+    for (int lines : lineCounts) {
+      std::vector<Figures> results;
+      for (int r = 0; r < runs; ++r)
+        if (std::optional<Figures> f = runOnce(client, address, lines, xvfb)) results.push_back(*f);
+      if (results.empty()) {
+        ++failures;
+        continue;
+      }
+      std::sort(results.begin(), results.end(),
+                [](const Figures& a, const Figures& b) { return a.floodCpuSeconds < b.floodCpuSeconds; });
+      const Figures& f = results[results.size() / 2];
+      const double worstGap =
+          std::max_element(results.begin(), results.end(), [](const Figures& a, const Figures& b) {
+            return a.worstGapMs < b.worstGapMs;
+          })->worstGapMs;
+      std::printf("%-9s %8d %8.2f %9.2f %10.2f %12.2f %9.1f %10.1f %10ld %12.1f\n", xvfb ? "xvfb" : "offscreen",
+                  lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds, f.floodCpuSeconds * 100000.0 / lines,
+                  f.hwmMiB, f.joinedMiB, f.lines, worstGap);
+      std::fflush(stdout);
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

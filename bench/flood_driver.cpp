@@ -1,0 +1,148 @@
+// Linked into the real program (app/main.cpp) to make bench_flood_client:
+// drives the windows from inside as a user would (types a nickname and the
+// flood server's address, clicks Login, double-clicks the first room), then
+// watches the flood arrive. Nothing in the program changes; the driver starts
+// with the application object and works through the windows' own controls.
+//
+// While in the room it measures how late a 10 ms timer fires (how long the
+// window could not answer input). When the flood server has its probe reply
+// it closes the connection, the login window's status reads
+// "Connection Error", and the driver prints one line and ends the process:
+//   FLOOD cpu=<s> flood_cpu=<s> hwm_kib=<KiB> rss_joined_kib=<KiB> lines=<n> worst_gap_ms=<ms>
+//
+// Environment: YARNEK_FLOOD_SERVER (address), YARNEK_FLOOD_SENDER (the flood's nickname).
+
+#include "process_stats.h"
+
+#include "ui/controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace yarnek;
+
+QWidget* visibleWindow(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+  return nullptr;
+}
+
+class FloodDriver : public QObject {
+ public:
+  FloodDriver() {
+    server_ = qEnvironmentVariable("YARNEK_FLOOD_SERVER", QStringLiteral("127.0.0.20"));
+    sender_ = qEnvironmentVariable("YARNEK_FLOOD_SENDER", QStringLiteral("flooder"));
+    tick_.setTimerType(Qt::PreciseTimer);
+    tick_.setInterval(10);
+    QObject::connect(&tick_, &QTimer::timeout, this, [this] { onTick(); });
+    tick_.start();
+    sinceTick_.start();
+  }
+
+ private:
+  enum class Step { Login, WaitForRooms, WaitForRoom, Flood };
+
+  void onTick() {
+    const qint64 gap = sinceTick_.nsecsElapsed();
+    sinceTick_.start();
+    switch (step_) {
+      case Step::Login:
+        if (QWidget* login = visibleWindow("frmClient")) {
+          login->findChild<QLineEdit*>(QStringLiteral("txtNick"))->setText(QStringLiteral("bench"));
+          login->findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server_);
+          step_ = Step::WaitForRooms;
+          // The click runs the one-second login pause inside it: let this tick return first.
+          QTimer::singleShot(0, login->findChild<QAbstractButton*>(QStringLiteral("cmdLogin")),
+                             &QAbstractButton::click);
+        }
+        break;
+      case Step::WaitForRooms:
+        if (QWidget* rooms = visibleWindow("frmRooms")) {
+          auto* list = rooms->findChild<QListWidget*>(QStringLiteral("lstRooms"));
+          if (list->count() == 0) break;
+          step_ = Step::WaitForRoom;
+          list->setCurrentRow(0);
+          const QPointF at = list->visualItemRect(list->item(0)).center();
+          QTimer::singleShot(0, list, [list, at] {
+            QMouseEvent click(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &click);
+          });
+        }
+        break;
+      case Step::WaitForRoom:
+        if (QWidget* chat = visibleWindow("frmChat")) {
+          transcript_ = dynamic_cast<ui::RichTextBox*>(chat->findChild<QWidget*>(QStringLiteral("txtChat")));
+          status_ = dynamic_cast<ui::StatusBar*>(findLoginStatus());
+          step_ = Step::Flood;
+          floodCpuStart_ = bench::cpuSeconds();
+          rssJoined_ = bench::residentKiB();
+          worstGap_ = 0;
+        }
+        break;
+      case Step::Flood:
+        worstGap_ = std::max(worstGap_, gap);
+        if (status_ && status_->panelText(1) == QLatin1String("Connection Error")) report();
+        break;
+    }
+  }
+
+  QWidget* findLoginStatus() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("frmClient")) return w->findChild<QWidget*>(QStringLiteral("Stat"));
+    return nullptr;
+  }
+
+  void report() {
+    const double cpu = bench::cpuSeconds();
+    const long peak = bench::peakResidentKiB();  // before text() below builds a copy of the whole transcript
+    long lines = 0;
+    if (transcript_) {
+      const QString text = transcript_->text();
+      QString prefix = sender_;
+      prefix += QStringLiteral(": ");
+      for (QStringView line : QStringView(text).tokenize(u"\r\n"))
+        if (line.startsWith(prefix)) ++lines;
+    }
+    std::printf("FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld lines=%ld worst_gap_ms=%.1f\n", cpu,
+                cpu - floodCpuStart_, peak, rssJoined_, lines,
+                std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
+    std::fflush(stdout);
+    _exit(0);  // tearing down the windows is not what is measured
+  }
+
+  QString server_;
+  QString sender_;
+  QTimer tick_;
+  QElapsedTimer sinceTick_;
+  Step step_ = Step::Login;
+  ui::RichTextBox* transcript_ = nullptr;
+  ui::StatusBar* status_ = nullptr;
+  double floodCpuStart_ = 0;
+  long rssJoined_ = 0;
+  qint64 worstGap_ = 0;
+};
+
+void startDriver() {
+  // Owned by the application; runs once its event loop does.
+  auto* driver = new FloodDriver;
+  driver->setParent(QCoreApplication::instance());
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)

@@ -1,0 +1,103 @@
+#pragma once
+// The text of a transcript, stored compactly: the characters of all lines in
+// large shared chunks, one byte each for a line whose characters all fit in
+// Latin-1 (nearly every chat line) and two otherwise, and per line only where
+// its text lies and where its runs of one bold flag and colour begin.
+// Appending costs the same however many lines there are; nothing per line is
+// allocated on its own.
+//
+// Line breaks are not stored: a line ends where the next begins, and text()
+// reads each break as CR LF. The last line is always the open one that
+// appended text goes to (empty after a final break).
+
+#include "ui/controls.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace yarnek::qtui {
+
+// A place in the text: a line, and a column counted in characters within it.
+struct TextPoint {
+  qsizetype line = 0;
+  qsizetype column = 0;
+  auto operator<=>(const TextPoint&) const = default;
+};
+
+class TranscriptLines {
+ public:
+  struct Look {
+    bool bold = false;
+    ui::Colour colour = ui::Black;
+    bool operator==(const Look&) const = default;
+  };
+  // Where a run begins within its line, and its look; it lasts to the next
+  // run of the line or to the line's end.
+  class Run {
+   public:
+    Run(quint32 start, Look look) : start_(start), look_((look.colour & 0xFFFFFF) | (look.bold ? kBold : 0)) {}
+    qsizetype start() const { return start_; }
+    Look look() const { return {(look_ & kBold) != 0, look_ & 0xFFFFFF}; }
+
+   private:
+    static constexpr quint32 kBold = 1u << 24;
+    quint32 start_;
+    quint32 look_;
+  };
+
+  TranscriptLines();
+  TranscriptLines(TranscriptLines&&) noexcept;
+  TranscriptLines& operator=(TranscriptLines&&) noexcept;
+  ~TranscriptLines();
+
+  qsizetype lineCount() const { return qsizetype(lines_.size()); }
+  QString lineText(qsizetype line) const;
+  qsizetype lineLength(qsizetype line) const { return lines_[size_t(line)].length; }
+  std::span<const Run> runs(qsizetype line) const;
+  // The length of text(), kept as text is added.
+  qsizetype textLength() const { return characters_ + 2 * (lineCount() - 1); }
+  // The whole text, each line break as CR LF.
+  QString text() const;
+
+  // Adds text at the end with one look. CR LF, a lone CR and a lone LF each
+  // end the line; everything else is kept exactly as given.
+  void append(QStringView text, Look look);
+  // Inserts at a position counted as text() counts (a break is two); a
+  // position between the CR and LF of a break is the end of that line.
+  // Returns the position right behind the inserted text. Costs as much as
+  // the whole text: transcripts only ever grow at their end.
+  qsizetype insert(qsizetype position, QStringView text, Look look);
+  void clear();
+
+ private:
+  struct Line {
+    quint32 chunk : 31;
+    quint32 wide : 1;    // two bytes a character, at an even offset; else one (Latin-1)
+    quint32 offset;      // in bytes
+    quint32 length;      // in characters
+    quint32 firstRun;
+  };
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    qsizetype used = 0;
+    qsizetype capacity = 0;
+  };
+
+  void appendToOpenLine(QStringView piece, Look look);
+  void widenOpenLine();
+  void makeRoomInOpenLine(qsizetype bytes);
+  void endLine();
+  qsizetype runEnd(qsizetype line) const;
+
+  std::vector<Chunk> chunks_;
+  std::vector<Line> lines_;
+  std::vector<Run> runs_;
+  qsizetype characters_ = 0;  // all lines' characters, breaks not counted
+};
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,378 @@
+#include "ui/qt/transcript_view.h"
+
+#include "ui/qt/transcript_export.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace yarnek::qtui {
+namespace {
+
+constexpr int kMargin = 4;  // between the frame and the text, as a plain text box has
+// At most one scroll bar update and repaint per frame, however many lines come.
+constexpr qint64 kFrameMs = 16;
+
+QColor toQColor(ui::Colour colour) {
+  return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+}  // namespace
+
+TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  // Always shown, so new lines never change the width the text wraps to.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Text, Qt::black);
+  setPalette(colours);
+
+  refreshTimer_.setSingleShot(true);
+  connect(&refreshTimer_, &QTimer::timeout, this, [this] { refresh(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (!adjustingScroll_) following_ = value >= verticalScrollBar()->maximum();
+  });
+  measureMetrics();
+  rows_.reset(lines_.lineCount());
+}
+
+TranscriptView::~TranscriptView() = default;
+
+// --- the rich-text box operations
+
+QString TranscriptView::text() const { return lines_.text(); }
+
+qsizetype TranscriptView::textLength() const { return lines_.textLength(); }
+
+void TranscriptView::setText(const QString& text) {
+  lines_.clear();
+  look_ = {};
+  insertion_ = kAtEnd;
+  lines_.append(text, look_);
+  following_ = true;
+  forgetLayout();
+  scheduleRefresh();
+}
+
+void TranscriptView::setSelStart(qsizetype position) {
+  insertion_ = position >= lines_.textLength() ? kAtEnd : std::max<qsizetype>(position, 0);
+}
+
+void TranscriptView::setSelBold(bool bold) { look_.bold = bold; }
+
+void TranscriptView::setSelColor(ui::Colour colour) { look_.colour = colour & 0xFFFFFF; }
+
+void TranscriptView::setSelText(const QString& text) {
+  if (text.isEmpty()) return;
+  if (insertion_ == kAtEnd) {
+    // Only the open last line changes; the lines before it keep their layouts.
+    const qsizetype openLine = lines_.lineCount() - 1;
+    lines_.append(text, look_);
+    layouts_.erase(openLine);
+    if (openLine < rows_.lineCount()) rows_.forget(openLine);
+  } else {
+    insertion_ = lines_.insert(insertion_, text, look_);
+    if (insertion_ >= lines_.textLength()) insertion_ = kAtEnd;
+    forgetLayout();
+  }
+  scheduleRefresh();
+}
+
+std::vector<StyledRun> TranscriptView::styledRuns() const { return styledRunsOf(lines_); }
+
+// --- layout and scrolling
+
+void TranscriptView::scheduleRefresh() {
+  if (refreshTimer_.isActive()) return;
+  const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kFrameMs;
+  refreshTimer_.start(since >= kFrameMs ? 0 : int(kFrameMs - since));
+}
+
+void TranscriptView::refresh() {
+  refreshTimer_.stop();
+  sinceRefresh_.start();
+  rows_.growTo(lines_.lineCount());
+  if (isVisible() && following_) {
+    // Lay out the lines at the bottom now, so the scroll range fits them exactly.
+    int rows = 0;
+    for (qsizetype line = lines_.lineCount() - 1; line >= 0 && rows < visibleRows(); --line) {
+      if (!rows_.isMeasured(line)) layoutOf(line);
+      rows += rows_.rows(line);
+    }
+  }
+  updateScrollRange();
+  viewport()->update();
+}
+
+void TranscriptView::forgetLayout() {
+  layouts_.clear();
+  rows_.reset(lines_.lineCount());
+  laidOutWidth_ = wrapWidth();
+  anchor_ = cursor_ = TextPoint{};
+  selecting_ = false;
+}
+
+void TranscriptView::measureMetrics() {
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
+  rowHeight_ = std::max({1, QFontMetrics(font()).lineSpacing(), QFontMetrics(bold).lineSpacing()});
+}
+
+int TranscriptView::visibleRows() const { return std::max(1, (viewport()->height() - kMargin) / rowHeight_); }
+
+int TranscriptView::wrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+void TranscriptView::updateScrollRange() {
+  QScrollBar* bar = verticalScrollBar();
+  const qint64 maximum = std::max<qint64>(0, rows_.totalRows() - visibleRows());
+  adjustingScroll_ = true;
+  bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
+  bar->setPageStep(visibleRows());
+  bar->setSingleStep(1);
+  if (following_) bar->setValue(bar->maximum());
+  adjustingScroll_ = false;
+}
+
+QTextLayout& TranscriptView::layoutOf(qsizetype line) {
+  std::unique_ptr<QTextLayout>& slot = layouts_[line];
+  if (slot) return *slot;
+  slot = std::make_unique<QTextLayout>(lines_.lineText(line), font());
+  QList<QTextLayout::FormatRange> formats;
+  const std::span<const TranscriptLines::Run> runs = lines_.runs(line);
+  const qsizetype length = lines_.lineLength(line);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const TranscriptLines::Look look = runs[r].look();
+    QTextLayout::FormatRange range;
+    range.start = int(runs[r].start());
+    range.length = int((r + 1 < runs.size() ? runs[r + 1].start() : length) - runs[r].start());
+    if (look.bold) range.format.setFontWeight(QFont::Bold);
+    range.format.setForeground(toQColor(look.colour));
+    formats.append(range);
+  }
+  slot->setFormats(formats);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  slot->setTextOption(option);
+  slot->setCacheEnabled(true);
+  slot->beginLayout();
+  int rows = 0;
+  for (QTextLine row = slot->createLine(); row.isValid(); row = slot->createLine()) {
+    row.setLineWidth(wrapWidth());
+    row.setPosition(QPointF(0, rows * rowHeight_));
+    ++rows;
+  }
+  slot->endLayout();
+  rows_.setRows(line, std::max(1, rows));
+  return *slot;
+}
+
+void TranscriptView::dropLayoutsOutside(qsizetype first, qsizetype last) {
+  // A few screens' worth are kept; beyond that, only what is on the screen.
+  if (layouts_.size() <= size_t(4 * visibleRows() + 64)) return;
+  std::erase_if(layouts_, [first, last](const auto& entry) { return entry.first < first || entry.first > last; });
+}
+
+void TranscriptView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), palette().base());
+  painter.setPen(palette().text().color());
+  rows_.growTo(lines_.lineCount());
+  const qint64 totalBefore = rows_.totalRows();
+  auto [line, rowInLine] = rows_.lineAt(verticalScrollBar()->value());
+  const qsizetype first = line;
+  int y = kMargin - rowInLine * rowHeight_;
+  for (; line < lines_.lineCount() && y < viewport()->height(); ++line) {
+    QTextLayout& layout = layoutOf(line);
+    if (y + rows_.rows(line) * rowHeight_ > event->rect().top())
+      layout.draw(&painter, QPointF(kMargin, y), selectionIn(line));
+    y += rows_.rows(line) * rowHeight_;
+  }
+  dropLayoutsOutside(first, line);
+  // Lines measured just now may differ from the one row they were counted as.
+  if (rows_.totalRows() != totalBefore) scheduleRefresh();
+}
+
+void TranscriptView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (wrapWidth() != laidOutWidth_) {
+    // Every line wraps anew: keep the line at the top where it is.
+    const qsizetype top = rows_.lineAt(verticalScrollBar()->value()).first;
+    const TextPoint anchor = anchor_, cursor = cursor_;
+    forgetLayout();
+    anchor_ = anchor;
+    cursor_ = cursor;
+    if (!following_) {
+      updateScrollRange();
+      adjustingScroll_ = true;
+      verticalScrollBar()->setValue(int(std::min<qint64>(top, std::numeric_limits<int>::max())));
+      adjustingScroll_ = false;
+    }
+  }
+  refresh();
+}
+
+void TranscriptView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  refresh();
+}
+
+void TranscriptView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    const TextPoint anchor = anchor_, cursor = cursor_;
+    measureMetrics();
+    forgetLayout();
+    anchor_ = anchor;
+    cursor_ = cursor;
+    scheduleRefresh();
+  }
+}
+
+void TranscriptView::scrollContentsBy(int, int) { viewport()->update(); }
+
+// --- reading, selecting and copying
+
+void TranscriptView::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* bar = verticalScrollBar();
+  if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else if (event == QKeySequence::Copy) {
+    copy(QClipboard::Clipboard);
+  } else if (event->key() == Qt::Key_Home) {
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  } else if (event->key() == Qt::Key_End) {
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  } else {
+    QAbstractScrollArea::keyPressEvent(event);  // page and arrow keys scroll; others go on
+    return;
+  }
+  event->accept();
+}
+
+TextPoint TranscriptView::endPoint() const {
+  return {lines_.lineCount() - 1, lines_.lineLength(lines_.lineCount() - 1)};
+}
+
+TextPoint TranscriptView::pointAt(const QPoint& position) {
+  rows_.growTo(lines_.lineCount());
+  const qint64 row =
+      verticalScrollBar()->value() + qint64(std::floor(double(position.y() - kMargin) / rowHeight_));
+  if (row < 0) return {};
+  if (row >= rows_.totalRows()) return endPoint();
+  const auto [line, rowInLine] = rows_.lineAt(row);
+  const QTextLayout& layout = layoutOf(line);
+  if (rowInLine >= layout.lineCount()) return {line, lines_.lineLength(line)};
+  return {line, layout.lineAt(rowInLine).xToCursor(position.x() - kMargin)};
+}
+
+QList<QTextLayout::FormatRange> TranscriptView::selectionIn(qsizetype line) const {
+  if (!hasSelection()) return {};
+  const TextPoint from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+  if (line < from.line || line > to.line) return {};
+  const qsizetype start = line == from.line ? from.column : 0;
+  const qsizetype end = line == to.line ? to.column : lines_.lineLength(line);
+  if (end <= start) return {};
+  QTextLayout::FormatRange range;
+  range.start = int(start);
+  range.length = int(end - start);
+  range.format.setBackground(palette().highlight());
+  range.format.setForeground(palette().highlightedText());
+  return {range};
+}
+
+void TranscriptView::selectAll() {
+  anchor_ = {};
+  cursor_ = endPoint();
+  viewport()->update();
+}
+
+void TranscriptView::copy(QClipboard::Mode mode) const {
+  if (!hasSelection()) return;
+  const TextPoint from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+  auto* data = new QMimeData;
+  data->setText(plainTextBetween(lines_, from, to));
+  data->setHtml(htmlBetween(lines_, from, to));
+  QGuiApplication::clipboard()->setMimeData(data, mode);
+}
+
+void TranscriptView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const TextPoint at = pointAt(event->position().toPoint());
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = at;
+  cursor_ = at;
+  selecting_ = true;
+  viewport()->update();
+  event->accept();
+}
+
+void TranscriptView::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  // Dragging past an edge scrolls the text along under the pointer.
+  if (at.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  if (at.y() > viewport()->height()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  cursor_ = pointAt(at);
+  viewport()->update();
+  event->accept();
+}
+
+void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !selecting_) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  selecting_ = false;
+  if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
+  event->accept();
+}
+
+void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    return;
+  }
+  const TextPoint at = pointAt(event->position().toPoint());
+  const QString line = lines_.lineText(at.line);
+  qsizetype start = std::min(at.column, line.size()), end = start;
+  while (start > 0 && isWordCharacter(line[start - 1])) --start;
+  while (end < line.size() && isWordCharacter(line[end])) ++end;
+  anchor_ = {at.line, start};
+  cursor_ = {at.line, end};
+  selecting_ = false;
+  if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
+  viewport()->update();
+  event->accept();
+}
+
+void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(QClipboard::Clipboard); });
+  copyAction->setShortcut(QKeySequence::Copy);
+  copyAction->setEnabled(hasSelection());
+  menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
+  menu.exec(event->globalPos());
+}
+
+}  // namespace yarnek::qtui

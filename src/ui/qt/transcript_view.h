@@ -1,0 +1,101 @@
+#pragma once
+// The transcript of the room and conversation windows: read-only, selectable
+// (mouse, Ctrl+A) and copyable (Ctrl+C puts plain text and HTML with the
+// bold flags and colours on the clipboard), scrolled with the wheel, the
+// scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
+// reader is at the bottom and stays put while the reader has scrolled up.
+// Text is only ever inserted as plain text with the bold flag and colour set
+// before it; nothing is read as markup.
+//
+// Built for floods: lines are stored compactly (TranscriptLines), only the
+// lines shown are laid out, and however many lines one arrival brings, the
+// view updates its scroll bar and repaints at most once per frame. Appending
+// a line costs the same at line 100,000 as at line 10, and no line is dropped.
+
+#include "ui/qt/styled_runs.h"
+#include "ui/qt/transcript_lines.h"
+#include "ui/qt/wrapped_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <memory>
+#include <unordered_map>
+
+namespace yarnek::qtui {
+
+class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox, public StyledRunReader {
+ public:
+  explicit TranscriptView(QWidget* parent = nullptr);
+  ~TranscriptView() override;
+
+  QString text() const override;
+  qsizetype textLength() const override;
+  void setText(const QString& text) override;
+  void setSelStart(qsizetype position) override;
+  void setSelBold(bool bold) override;
+  void setSelColor(ui::Colour colour) override;
+  void setSelText(const QString& text) override;
+
+  std::vector<StyledRun> styledRuns() const override;
+
+  // How many lines were laid out since the text, width or font last changed:
+  // only lines that were shown (or clicked) ever are.
+  qsizetype laidOutLines() const { return rows_.measuredCount(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  static constexpr qsizetype kAtEnd = -1;
+
+  void scheduleRefresh();
+  void refresh();
+  void forgetLayout();
+  void measureMetrics();
+  void updateScrollRange();
+  int visibleRows() const;
+  int wrapWidth() const;
+  QTextLayout& layoutOf(qsizetype line);
+  void dropLayoutsOutside(qsizetype first, qsizetype last);
+
+  TextPoint pointAt(const QPoint& position);
+  TextPoint endPoint() const;
+  bool hasSelection() const { return anchor_ != cursor_; }
+  QList<QTextLayout::FormatRange> selectionIn(qsizetype line) const;
+  void selectAll();
+  void copy(QClipboard::Mode mode) const;
+
+  TranscriptLines lines_;
+  TranscriptLines::Look look_;
+  qsizetype insertion_ = kAtEnd;
+
+  WrappedRows rows_;
+  std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
+  int rowHeight_ = 1;
+  int laidOutWidth_ = -1;
+  bool following_ = true;
+  bool adjustingScroll_ = false;
+
+  TextPoint anchor_;
+  TextPoint cursor_;
+  bool selecting_ = false;
+
+  QTimer refreshTimer_;
+  QElapsedTimer sinceRefresh_;
+};
+
+}  // namespace yarnek::qtui

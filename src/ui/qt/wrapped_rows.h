@@ -1,0 +1,47 @@
+#pragma once
+// How many screen rows each transcript line takes once wrapped, and where a
+// row lies, without measuring every line: a line counts as one row until it
+// has been laid out (only shown lines ever are), and the sums run in a
+// Fenwick tree, so adding a line, recording a measurement and finding the
+// line at a scroll position each cost O(log n).
+//
+// A line's own measurement never moves the rows above it, so the row at the
+// top of the view stays put while lines below it are measured.
+
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+namespace yarnek::qtui {
+
+class WrappedRows {
+ public:
+  // `lines` lines, none measured.
+  void reset(qsizetype lines);
+  // Adds lines of one row, not yet measured, until there are `lines`.
+  void growTo(qsizetype lines);
+
+  qsizetype lineCount() const { return qsizetype(rows_.size()); }
+  bool isMeasured(qsizetype line) const { return rows_[size_t(line)] > 0; }
+  int rows(qsizetype line) const { return rows_[size_t(line)] > 0 ? rows_[size_t(line)] : 1; }
+  void setRows(qsizetype line, int rows);
+  // The line changed: it counts as one row again until measured anew.
+  void forget(qsizetype line);
+  qsizetype measuredCount() const { return measured_; }
+
+  qint64 totalRows() const { return lineCount() + extraRows_; }
+  // Rows taken by the lines before `line`.
+  qint64 rowsBefore(qsizetype line) const;
+  // The line that holds `row` and the row's index within that line; a row
+  // past the end gives the last row of the last line.
+  std::pair<qsizetype, int> lineAt(qint64 row) const;
+
+ private:
+  std::vector<int> rows_;      // 0: not measured, counts as one
+  std::vector<qint64> tree_;   // 1-based Fenwick tree of the rows beyond the first, per line
+  qint64 extraRows_ = 0;
+  qsizetype measured_ = 0;
+};
+
+}  // namespace yarnek::qtui
