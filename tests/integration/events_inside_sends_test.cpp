@@ -14,17 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace yarnek::test {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Lets the kernel hand what the server wrote to the client's socket, without
-// letting the client read it: the client finds it at its next event pump,
-// which is the one inside the send the test triggers next.
-void letTheBytesArrive() { std::this_thread::sleep_for(50ms); }
 
 TEST(EventsInsideSends, ARoomListArrivingWhileTheJoinSendsIsShownAndThenClosedByTheJoin) {
   LiveClient app(QStringLiteral("127.0.0.85"));
@@ -35,7 +26,7 @@ TEST(EventsInsideSends, ARoomListArrivingWhileTheJoinSendsIsShownAndThenClosedBy
   QPointer<QWidget> rooms = app.roomsWindow();
 
   ASSERT_TRUE(app.server().sendRoomList({QStringLiteral("Other (2)"), QStringLiteral("Lobby (2)")}));
-  letTheBytesArrive();
+  ASSERT_TRUE(app.waitUntilDeliveredUnread());
   app.doubleClickEntry(rooms, QStringLiteral("lstRooms"), QStringLiteral("Lobby (1)"));
 
   // The new list refilled the room list inside the send, and the join then
@@ -61,7 +52,7 @@ TEST(EventsInsideSends, ARoomLineArrivingWhileTheUsersMessageGoesOutIsWrittenBef
   QWidget* chat = app.chatWindow();
 
   ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("early"), QStringLiteral("Lobby")));
-  letTheBytesArrive();
+  ASSERT_TRUE(app.waitUntilDeliveredUnread());
   app.type(chat, QStringLiteral("txtSend"), QStringLiteral("mine"));
   app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
 

@@ -9,9 +9,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
+#include <thread>
 
 namespace yarnek::test {
 namespace {
@@ -58,7 +65,7 @@ T* child(QWidget* window, const QString& name) {
   return window->findChild<T*>(name);
 }
 
-QWidget* shownOrNot(ui::Window* window) { return dynamic_cast<QWidget*>(window); }
+QWidget* widgetOf(ui::Window* window) { return dynamic_cast<QWidget*>(window); }
 
 const qtui::StyledRunReader* transcriptOf(QWidget* window) {
   return dynamic_cast<const qtui::StyledRunReader*>(child(window, QStringLiteral("txtChat")));
@@ -90,9 +97,9 @@ LiveClient::~LiveClient() {
 
 void LiveClient::start() { client_->start(); }
 
-QWidget* LiveClient::loginWindow() const { return shownOrNot(&qt_.loginWindow()); }
+QWidget* LiveClient::loginWindow() const { return widgetOf(&qt_.loginWindow()); }
 
-QWidget* LiveClient::chatWindow() const { return shownOrNot(&qt_.chatWindow()); }
+QWidget* LiveClient::chatWindow() const { return widgetOf(&qt_.chatWindow()); }
 
 QWidget* LiveClient::roomsWindow() const {
   for (QWidget* widget : QApplication::topLevelWidgets())
@@ -261,6 +268,23 @@ bool LiveClient::logInAndJoin(const QString& nickname, const QString& room) {
                     chatWindow()->windowTitle() == QStringLiteral("Chat Room -- ") + room;
   server_.clearReceived();
   return done;
+}
+
+bool LiveClient::waitUntilDeliveredUnread() {
+  const auto unacknowledged = [](QTcpSocket* socket) {
+    int bytes = 0;
+    if (socket->bytesToWrite() > 0) return true;
+    return ::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &bytes) != 0 || bytes > 0;
+  };
+  const QDeadlineTimer deadline(kDefaultWait);
+  for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) {
+    if (socket->state() != QAbstractSocket::ConnectedState) continue;
+    while (unacknowledged(socket)) {
+      if (deadline.hasExpired()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
 }
 
 bool LiveClient::waitForReceived(const QByteArray& expected) {

@@ -69,7 +69,7 @@ class LiveClient {
   QWidget* chatWindow() const;
   // The room list, unless it is gone or going (closed, joined).
   QWidget* roomsWindow() const;
-  // Open conversation windows, in the order they were opened.
+  // The conversation windows on the screen.
   std::vector<QWidget*> messageWindows() const;
   QWidget* messageWindow(const QString& title) const;
 
@@ -107,6 +107,11 @@ class LiveClient {
   bool logInAndJoin(const QString& nickname, const QString& room);
   // Waits until the server has received exactly `expected` (more bytes fail at once).
   bool waitForReceived(const QByteArray& expected);
+  // Waits, without letting the client run, until the client's end of the
+  // connection holds every byte the server wrote (its kernel acknowledged
+  // them): the client finds them at its next event pump, such as the one
+  // inside the next send.
+  bool waitUntilDeliveredUnread();
 
  private:
   QTemporaryDir folder_;
