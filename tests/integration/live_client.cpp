@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -24,40 +24,6 @@ namespace yarnek::test {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-// The Qt toolkit as it is, but with the program's folder (where Log.dat is
-// kept) and the user's data folder in the test's own temporary folder, so a
-// test never writes beside the test binary or into the user's home.
-class TemporaryFoldersToolkit final : public ui::Toolkit {
- public:
-  TemporaryFoldersToolkit(ui::Toolkit& toolkit, QString folder) : t_(toolkit), folder_(std::move(folder)) {}
-
-  void setEventSinks(const ui::EventSinks& sinks) override { t_.setEventSinks(sinks); }
-  ui::LoginView& loginWindow() override { return t_.loginWindow(); }
-  ui::ChatView& chatWindow() override { return t_.chatWindow(); }
-  ui::RoomsView* roomsWindow() override { return t_.roomsWindow(); }
-  ui::RoomsView& loadRoomsWindow() override { return t_.loadRoomsWindow(); }
-  void unloadRoomsWindow() override { t_.unloadRoomsWindow(); }
-  ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override {
-    return t_.loadMessageWindow(events);
-  }
-  QString inputBox(const QString& prompt, const QString& title) override { return t_.inputBox(prompt, title); }
-  void messageBox(const QString& prompt) override { t_.messageBox(prompt); }
-  void processEvents() override { t_.processEvents(); }
-  void runEventsFor(std::chrono::milliseconds duration) override { t_.runEventsFor(duration); }
-  std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override {
-    return t_.createTimer(interval, std::move(onTick));
-  }
-  QString timeOfDayText() const override { return t_.timeOfDayText(); }
-  QString shortDateText() const override { return t_.shortDateText(); }
-  QString programFolder() const override { return folder_; }
-  QString userDataFolder() const override { return folder_ + QStringLiteral("/user-data"); }
-  void endProgram() override { t_.endProgram(); }
-
- private:
-  ui::Toolkit& t_;
-  QString folder_;
-};
 
 template <class T = QWidget>
 T* child(QWidget* window, const QString& name) {
@@ -86,8 +52,9 @@ LiveClient::LiveClient(const QString& address, bool listen) : address_(address),
   if (listen && !server_.listen()) ADD_FAILURE() << "cannot listen on " << address.toStdString() << ": "
                                                   << server_.errorString().toStdString();
   qt_.setSocket(&socket_);
-  toolkit_ = std::make_unique<TemporaryFoldersToolkit>(qt_, folder_.path());
-  client_ = std::make_unique<ChatClient>(*toolkit_, socket_, ClientSettings{QStringLiteral("127.0.0.1")});
+  // Log.dat is kept in the test's own folder, never beside the test binary or in the user's home.
+  qt_.setFolders(folder_.path(), folder_.path() + QStringLiteral("/user-data"));
+  client_ = std::make_unique<ChatClient>(qt_, socket_, ClientSettings{QStringLiteral("127.0.0.1")});
 }
 
 LiveClient::~LiveClient() {

@@ -119,7 +119,6 @@ class LiveClient {
   TestServer server_;
   qtui::QtSocket socket_;
   mutable qtui::QtToolkit qt_;  // its windows are made by their first use, reading included
-  std::unique_ptr<ui::Toolkit> toolkit_;  // qt_ with the program folder moved to folder_
   std::unique_ptr<ChatClient> client_;
 };
 
