@@ -276,8 +276,8 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
     const QString message = QStringLiteral("line %1").arg(i);
     appendChatLine(shown.view, QStringLiteral("flooder"), message, ui::Blue);
     expectedLength += QStringLiteral("flooder: ").size() + message.size() + 2;
-    if (i % 1000 == 0) QApplication::processEvents();
   }
+  // However many lines came, the view then lays out one screen of them.
   ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() >= kLines - shown.bar().pageStep(); }));
   EXPECT_TRUE(shown.atBottom());
   EXPECT_EQ(shown.view.textLength(), expectedLength);
