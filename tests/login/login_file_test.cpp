@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace yarnek {
 namespace {
@@ -151,12 +153,12 @@ TEST(LoadLoginFromBothFolders, TheNewerFileWins) {
   }
 }
 
-TEST(LoadLoginFromBothFolders, AnUnreadableProgramFolderFileGivesWayToTheUserDataFolders) {
+// A file that cannot be used (here it holds a NUL byte, so it is no text
+// file; an unreadable one behaves alike, but root reads every file).
+TEST(LoadLoginFromBothFolders, AnUnusableProgramFolderFileGivesWayToTheUserDataFolders) {
   LoginFolders folders;
-  LoginFolders::place(folders.programFile(), file("Nick=P\r\n"));
+  LoginFolders::place(folders.programFile(), file(QByteArray("Nick=P\r\n\0", 9)));
   LoginFolders::place(folders.userFile(), file("Nick=U\r\n"));
-  QFile::setPermissions(folders.programFile(), {});
-  if (QFile(folders.programFile()).open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
   QFile stamped(folders.userFile());
   ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
   ASSERT_TRUE(stamped.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
@@ -194,7 +196,7 @@ TEST_P(SaveLoginTest, WritesTheFields) {
       break;
     case ProgramFolder::ReadOnly:
       QFile::setPermissions(folders.toolkit.programDir, QFile::ReadOwner | QFile::ExeOwner);
-      if (QFileInfo(folders.toolkit.programDir).isWritable()) GTEST_SKIP() << "permissions do not bind this user";
+      ASSERT_FALSE(QFileInfo(folders.toolkit.programDir).isWritable());
       break;
     case ProgramFolder::NotAFolder:
       LoginFolders::place(folders.toolkit.programDir + QStringLiteral("/plain"), file("x"));
@@ -211,24 +213,34 @@ TEST_P(SaveLoginTest, WritesTheFields) {
 const QByteArray kOld = "Nick=Old\r\nServ=old\r\n";
 const QByteArray kBobSaved = "Nick=Bob\r\nServ=10.1.2.3\r\n";
 
+// Root writes into a read-only folder all the same, so there the read-only
+// case cannot happen and is left out; ProgramFolderNotAFolder covers the same
+// fallback for every user.
+std::vector<SaveCase> saveCases() {
+  std::vector<SaveCase> cases = {
+      SaveCase{"Checked", "Bob", "10.1.2.3", true, file(kOld), ProgramFolder::Writable, kBobSaved, std::nullopt},
+      SaveCase{"NeverLoggedInSavesTheDesignTexts", std::nullopt, std::nullopt, true, none(), ProgramFolder::Writable,
+               "Nick=Yarnek\r\nServ=Enter Server IP here\r\n", std::nullopt},
+      SaveCase{"UncheckedLeavesTheFileByteForByte", "Bob", "10.1.2.3", false, file(kOld + "junk,\"x"),
+               ProgramFolder::Writable, kOld + "junk,\"x", std::nullopt},
+      SaveCase{"UncheckedCreatesNoFile", "Bob", "10.1.2.3", false, none(), ProgramFolder::Writable, std::nullopt,
+               std::nullopt},
+      SaveCase{"AwkwardValuesAreQuoted", "Bob,Jr", "h ", true, none(), ProgramFolder::Writable,
+               "\"Nick=Bob,Jr\"\r\n\"Serv=h \"\r\n", std::nullopt},
+      SaveCase{"ReadOnlyProgramFolderFallsBackToUserData", "Bob", "10.1.2.3", true, none(), ProgramFolder::ReadOnly,
+               std::nullopt, kBobSaved},
+      SaveCase{"ProgramFolderNotAFolder", "Bob", "10.1.2.3", true, none(), ProgramFolder::NotAFolder, std::nullopt,
+               kBobSaved},
+      SaveCase{"DirectoryNamedLogDat", "Bob", "10.1.2.3", true, directory(),
+               ProgramFolder::HoldsDirectoryNamedLogDat, std::nullopt, kBobSaved}};
+  if (::geteuid() == 0) {
+    std::erase_if(cases, [](const SaveCase& c) { return c.folder == ProgramFolder::ReadOnly; });
+  }
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, SaveLoginTest,
-    ::testing::Values(
-        SaveCase{"Checked", "Bob", "10.1.2.3", true, file(kOld), ProgramFolder::Writable, kBobSaved, std::nullopt},
-        SaveCase{"NeverLoggedInSavesTheDesignTexts", std::nullopt, std::nullopt, true, none(), ProgramFolder::Writable,
-                 "Nick=Yarnek\r\nServ=Enter Server IP here\r\n", std::nullopt},
-        SaveCase{"UncheckedLeavesTheFileByteForByte", "Bob", "10.1.2.3", false, file(kOld + "junk,\"x"),
-                 ProgramFolder::Writable, kOld + "junk,\"x", std::nullopt},
-        SaveCase{"UncheckedCreatesNoFile", "Bob", "10.1.2.3", false, none(), ProgramFolder::Writable, std::nullopt,
-                 std::nullopt},
-        SaveCase{"AwkwardValuesAreQuoted", "Bob,Jr", "h ", true, none(), ProgramFolder::Writable,
-                 "\"Nick=Bob,Jr\"\r\n\"Serv=h \"\r\n", std::nullopt},
-        SaveCase{"ReadOnlyProgramFolderFallsBackToUserData", "Bob", "10.1.2.3", true, none(), ProgramFolder::ReadOnly,
-                 std::nullopt, kBobSaved},
-        SaveCase{"ProgramFolderNotAFolder", "Bob", "10.1.2.3", true, none(), ProgramFolder::NotAFolder, std::nullopt,
-                 kBobSaved},
-        SaveCase{"DirectoryNamedLogDat", "Bob", "10.1.2.3", true, directory(),
-                 ProgramFolder::HoldsDirectoryNamedLogDat, std::nullopt, kBobSaved}),
+    Files, SaveLoginTest, ::testing::ValuesIn(saveCases()),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 // Close with awkward values, start again: the fields come back unchanged,
