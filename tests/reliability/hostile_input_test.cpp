@@ -74,8 +74,10 @@ struct HostileArrival {
   const char* address;
   std::function<bool(TestServer&)> send;
   // The input ends inside a piece that only the quiet time closes, so the
-  // next packet waits until it has passed (else it would be read as part of
-  // that piece: a packet begins only at the start or after a separator).
+  // next packet waits until it has passed. Else it would be read as part of
+  // that piece (a packet begins only at the start or after a separator):
+  // still handled while the piece holds no separator, as it only lengthens
+  // field 0, which is never read; lost when separators in it shift the fields.
   bool endsWithoutSeparator = false;
   // What the client made of the input itself, checked once the message
   // after it is shown.
