@@ -13,7 +13,11 @@ constexpr int kClientWidth = 4590;
 constexpr int kClientHeight = 3540;
 constexpr int kStatusHeight = 315;
 constexpr int kPanelWidth = 5000;  // wider than the window: the one panel fills the bar
-constexpr std::chrono::milliseconds kTypingInterval{1};
+// The typing timer only has to tick soon after it is armed. A 1 ms timer
+// fires at the system's timer resolution anyway, about 16 ms on the desktops
+// this client's users came from; asking for 1 ms here would wake an idle
+// conversation window a thousand times a second.
+constexpr std::chrono::milliseconds kTypingInterval{16};
 
 }  // namespace
 
