@@ -24,7 +24,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
-  auto* edit = named(new QLineEdit(text, parent), name);
+  // QLineEdit lays out its text in the application's font before the
+  // window's font reaches it: given later, the text is shaped once, in the
+  // window's font, which saves shaping it in a face the window never shows.
+  auto* edit = named(new QLineEdit(parent), name);
+  edit->setText(text);
   edit->setGeometry(place);
   return edit;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The program's icons, drawn in code so no image file has to travel with it.
+// The program's icons, drawn in code so no image file has to travel with it,
+// and only when first shown (a window manager asks), not while the program starts.
 
 #include <QIcon>
 
