@@ -1,7 +1,9 @@
 #include "ui/qt/transcript_view.h"
 
+#include "ui/qt/transcript_accessible.h"
 #include "ui/qt/transcript_export.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +34,7 @@ bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 }  // namespace
 
 TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
+  TranscriptAccessible::install();
   setFocusPolicy(Qt::StrongFocus);
   // Always shown, so new lines never change the width the text wraps to.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -80,6 +83,7 @@ void TranscriptView::setSelColor(ui::Colour colour) { look_.colour = colour & 0x
 
 void TranscriptView::setSelText(const QString& text) {
   if (text.isEmpty()) return;
+  const qsizetype at = insertion_ == kAtEnd ? lines_.textLength() : insertion_;
   if (insertion_ == kAtEnd) {
     // Only the open last line changes; the lines before it keep their layouts.
     const qsizetype openLine = lines_.lineCount() - 1;
@@ -90,6 +94,11 @@ void TranscriptView::setSelText(const QString& text) {
     insertion_ = lines_.insert(insertion_, text, look_);
     if (insertion_ >= lines_.textLength()) insertion_ = kAtEnd;
     forgetLayout();
+  }
+  if (QAccessible::isActive()) {
+    // A screen reader hears new text as it arrives.
+    QAccessibleTextInsertEvent inserted(this, int(at), text);
+    QAccessible::updateAccessibility(&inserted);
   }
   scheduleRefresh();
 }
