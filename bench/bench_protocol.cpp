@@ -23,15 +23,6 @@ namespace {
 
 constexpr int kPackets = 20000;
 
-QString serverPacket(std::initializer_list<QStringView> fields) {
-  QString out;
-  for (QStringView f : fields) {
-    out += f;
-    out += FieldSeparator;
-  }
-  return out;
-}
-
 struct Stream {
   QByteArray bytes;
   std::vector<QByteArrayView> arrivals;  // into bytes
@@ -59,9 +50,9 @@ const Stream& realisticStream() {
       if (roll < 80) {
         all += MakeRoomMessagePacket(pick(nicks), text(), room);
       } else if (roll < 84) {
-        all += serverPacket({u"CHT", u"30", u"1F", u"01", u"11", u"", nicks.join(u'/') + u'/'});
+        all += JoinFields({u"CHT", u"30", u"1F", u"01", u"11", u"", nicks.join(u'/') + u'/'});
       } else if (roll < 88) {
-        all += serverPacket({u"CHT", u"30", u"9D", u"02", u"15", u"", pick(nicks), room});
+        all += JoinFields({u"CHT", u"30", u"9D", u"02", u"15", u"", pick(nicks), room});
       } else if (roll < 92) {
         all += MakeLeaveRoomPacket(pick(nicks), room);
       } else if (roll < 96) {
@@ -69,7 +60,7 @@ const Stream& realisticStream() {
       } else if (roll < 99) {
         all += MakeTypingPacket(pick(nicks), QStringLiteral("ann"));
       } else {
-        all += serverPacket({u"CHT", u"30", u"\u00E1", u"00", u"84"});
+        all += JoinFields({u"CHT", u"30", u"\u00E1", u"00", u"84"});
       }
     }
     Stream s;

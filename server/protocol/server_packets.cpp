@@ -3,36 +3,23 @@
 #include "protocol/packets.h"
 
 namespace yarnek::server {
-namespace {
-
-// Joins the body's texts, each followed by the separator.
-QString joinBody(std::initializer_list<QStringView> parts) {
-  QString body;
-  for (QStringView part : parts) {
-    body += part;
-    body += FieldSeparator;
-  }
-  return body;
-}
-
-}  // namespace
 
 // The fillers in fields 3 and 5 mean nothing; clients never read them.
 
 QString MakeProbePacket() {
-  return WrapPacket(joinBody({u"01", u"84"}), QStringLiteral("\u00E1"));
+  return WrapPacket(JoinFields({u"01", u"84"}), QStringLiteral("\u00E1"));
 }
 
 QString MakeRoomListPacket(const QString& roomListField) {
-  return WrapPacket(joinBody({u"01", u"00", roomListField}), QStringLiteral("8B"));
+  return WrapPacket(JoinFields({u"01", u"00", roomListField}), QStringLiteral("8B"));
 }
 
 QString MakeUserListPacket(const QString& usersField) {
-  return WrapPacket(joinBody({u"01", u"11", u"02", usersField}), QStringLiteral("1F"));
+  return WrapPacket(JoinFields({u"01", u"11", u"02", usersField}), QStringLiteral("1F"));
 }
 
 QString MakeUserJoinedPacket(const QString& nickname, const QString& room) {
-  return WrapPacket(joinBody({u"01", u"15", u"02", nickname, room}), QStringLiteral("9D"));
+  return WrapPacket(JoinFields({u"01", u"15", u"02", nickname, room}), QStringLiteral("9D"));
 }
 
 QString SlashTerminatedList(const QStringList& entries) {

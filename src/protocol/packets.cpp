@@ -3,19 +3,14 @@
 #include <initializer_list>
 
 namespace yarnek {
-namespace {
-
-// Joins the body's texts, each followed by the separator.
-QString joinBody(std::initializer_list<QStringView> parts) {
-  QString packetBody;
-  for (QStringView part : parts) {
-    packetBody += part;
-    packetBody += FieldSeparator;
+QString JoinFields(std::initializer_list<QStringView> fields) {
+  QString joined;
+  for (QStringView field : fields) {
+    joined += field;
+    joined += FieldSeparator;
   }
-  return packetBody;
+  return joined;
 }
-
-}  // namespace
 
 qsizetype indexOfFieldSeparator(QStringView text, qsizetype from) {
   // Fields are mostly a few characters long, where a plain loop beats setting
@@ -47,35 +42,35 @@ QString WrapPacket(const QString& body, const QString& kindCode) {
 }
 
 QString MakeLoginPacket(const QString& nickname) {
-  return WrapPacket(joinBody({u"94", u"03", u"10&", nickname}), QStringLiteral("A8"));
+  return WrapPacket(JoinFields({u"94", u"03", u"10&", nickname}), QStringLiteral("A8"));
 }
 
 QString MakeProbeReply() {
-  return WrapPacket(joinBody({u"01", u"95", u"17"}), QStringLiteral("L5"));
+  return WrapPacket(JoinFields({u"01", u"95", u"17"}), QStringLiteral("L5"));
 }
 
 QString MakeCreateRoomPacket(const QString& room) {
-  return WrapPacket(joinBody({u"95", u"04", u"02", room}), QStringLiteral("N*"));
+  return WrapPacket(JoinFields({u"95", u"04", u"02", room}), QStringLiteral("N*"));
 }
 
 QString MakeJoinRoomPacket(const QString& room, const QString& nickname) {
-  return WrapPacket(joinBody({u"85", u"17", u"71", nickname, u"55", room}), QStringLiteral("G3"));
+  return WrapPacket(JoinFields({u"85", u"17", u"71", nickname, u"55", room}), QStringLiteral("G3"));
 }
 
 QString MakeRoomMessagePacket(const QString& nickname, const QString& text, const QString& room) {
-  return WrapPacket(joinBody({u"99", u"23", u"02", nickname, u"05", text, room}), QStringLiteral("K9"));
+  return WrapPacket(JoinFields({u"99", u"23", u"02", nickname, u"05", text, room}), QStringLiteral("K9"));
 }
 
 QString MakeLeaveRoomPacket(const QString& nickname, const QString& room) {
-  return WrapPacket(joinBody({u"888", u"174", u"49", u"19", nickname, u"392", room}), QStringLiteral("*JN/E"));
+  return WrapPacket(JoinFields({u"888", u"174", u"49", u"19", nickname, u"392", room}), QStringLiteral("*JN/E"));
 }
 
 QString MakePrivateMessagePacket(const QString& nickname, const QString& peer, const QString& text) {
-  return WrapPacket(joinBody({u"832", u"91", u"81", nickname, u"18", peer, text}), QStringLiteral("*\u00AE"));
+  return WrapPacket(JoinFields({u"832", u"91", u"81", nickname, u"18", peer, text}), QStringLiteral("*\u00AE"));
 }
 
 QString MakeTypingPacket(const QString& nickname, const QString& peer) {
-  return WrapPacket(joinBody({u"983", u"48", u"63", nickname, peer}), QStringLiteral("m/\u00B0"));
+  return WrapPacket(JoinFields({u"983", u"48", u"63", nickname, peer}), QStringLiteral("m/\u00B0"));
 }
 
 }  // namespace yarnek

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace yarnek {
 
 // U+00A5 U+20AC, the bytes A5 80 on the wire.
@@ -16,6 +18,8 @@ inline constexpr QStringView FieldSeparator = u"\u00A5\u20AC";
 inline constexpr QStringView PacketHeader = u"CHT\u00A5\u20AC30\u00A5\u20AC";
 
 QString WrapPacket(const QString& body, const QString& kindCode);
+// The given texts, each followed by the separator: a packet body, or any run of fields.
+QString JoinFields(std::initializer_list<QStringView> fields);
 
 QString MakeLoginPacket(const QString& nickname);
 QString MakeProbeReply();
