@@ -19,10 +19,9 @@ W& child(QWidget& window, const char* name) {
   return *found;
 }
 
-QWidget& widgetOf(ui::Window& view) {
-  auto* widget = dynamic_cast<QWidget*>(&view);
-  if (!widget) qFatal("a window of the toolkit is no widget");
-  return *widget;
+QWidget& existing(QWidget* window) {
+  if (!window) qFatal("a window of the toolkit is no widget");
+  return *window;
 }
 
 // The rooms list "name (users)"; a locally created room has " (0)".
@@ -47,51 +46,42 @@ bool namesRoom(const QString& entry, const QString& room) {
 
 }  // namespace
 
-DesktopClient::DesktopClient(const QString& defaultServer) {
-  toolkit_.setSocket(&socket_);
-  client_ = std::make_unique<ChatClient>(toolkit_, socket_, ClientSettings{defaultServer});
-  client_->start();
+DesktopClient::DesktopClient(const QString& defaultServer)
+    : client_(std::nullopt, defaultServer) {
+  client_.start();
 }
 
-DesktopClient::~DesktopClient() {
-  // The logic goes first, then the windows; the socket is closed last.
-  client_.reset();
-}
+DesktopClient::~DesktopClient() = default;
 
-QWidget& DesktopClient::loginWindow() { return widgetOf(toolkit_.loginWindow()); }
+QWidget& DesktopClient::loginWindow() { return existing(client_.loginWindow()); }
 
-QWidget& DesktopClient::chatWindow() { return widgetOf(toolkit_.chatWindow()); }
+QWidget& DesktopClient::chatWindow() { return existing(client_.chatWindow()); }
 
-QWidget* DesktopClient::roomsWindow() {
-  ui::RoomsView* rooms = toolkit_.roomsWindow();
-  return rooms ? &widgetOf(*rooms) : nullptr;
-}
+QWidget* DesktopClient::roomsWindow() { return client_.roomsWindow(); }
 
 QWidget* DesktopClient::conversationWith(const QString& peer) const {
   const QString title = peer.toLower();
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->objectName() == QLatin1String("frmMessage") && window->isVisible() && window->windowTitle() == title)
-      return window;
-  }
+  for (QWidget* window : test::DesktopHarness::messageWindows())
+    if (window->windowTitle() == title) return window;
   return nullptr;
 }
 
-QString DesktopClient::status() { return toolkit_.loginWindow().stat().panelText(1); }
+QString DesktopClient::status() { return client_.toolkit().loginWindow().stat().panelText(1); }
 
-QString DesktopClient::chatTitle() { return toolkit_.chatWindow().caption(); }
+QString DesktopClient::chatTitle() { return client_.toolkit().chatWindow().caption(); }
 
-QString DesktopClient::chatTranscript() { return toolkit_.chatWindow().txtChat().text(); }
+QString DesktopClient::chatTranscript() { return client_.toolkit().chatWindow().txtChat().text(); }
 
 QStringList DesktopClient::users() {
   QStringList names;
-  const ui::TreeList& list = toolkit_.chatWindow().lstUsers();
+  const ui::TreeList& list = client_.toolkit().chatWindow().lstUsers();
   for (int i = 1; i <= list.count(); ++i) names.append(list.itemText(i));
   return names;
 }
 
 QStringList DesktopClient::rooms() {
   QStringList entries;
-  ui::RoomsView* rooms = toolkit_.roomsWindow();
+  ui::RoomsView* rooms = client_.toolkit().roomsWindow();
   if (!rooms) return entries;
   for (int i = 1; i <= rooms->lstRooms().count(); ++i) entries.append(rooms->lstRooms().itemText(i));
   return entries;
@@ -129,10 +119,7 @@ void DesktopClient::doubleClickEntry(QListWidget& list, const QString& text, boo
     QListWidgetItem* item = list.item(row);
     if (roomEntry ? namesRoom(item->text(), text) : item->text() == text) {
       list.scrollToItem(item);
-      const QPoint centre = list.visualItemRect(item).center();
-      // A person's double-click: the first press selects the entry.
-      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
-      QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+      test::doubleClickItem(list, item);
       return;
     }
   }

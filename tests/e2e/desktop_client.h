@@ -7,16 +7,13 @@
 // A conversation window is found by its title, the peer's nickname in lower
 // case: clients in one process must log in with different nicknames.
 
-#include "client/chat_client.h"
-#include "ui/qt/qt_socket.h"
-#include "ui/qt/qt_toolkit.h"
+#include "desktop_harness.h"
 
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <memory>
 
 class QListWidget;
 class QWidget;
@@ -71,9 +68,7 @@ class DesktopClient {
   QListWidget& list(QWidget& window, const char* name);
   void doubleClickEntry(QListWidget& list, const QString& text, bool roomEntry);
 
-  qtui::QtSocket socket_;  // the toolkit closes it at the program's end: it lives longer
-  qtui::QtToolkit toolkit_;
-  std::unique_ptr<ChatClient> client_;
+  test::DesktopHarness client_;
 };
 
 }  // namespace yarnek::e2e

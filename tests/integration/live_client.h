@@ -7,44 +7,20 @@
 // Each test uses its own loopback address (127.0.0.60 to 127.0.0.99, listed in
 // the test files), so tests and builds run side by side.
 
+#include "desktop_harness.h"
 #include "test_server.h"
-
-#include "client/chat_client.h"
-#include "ui/qt/qt_socket.h"
-#include "ui/qt/qt_toolkit.h"
-#include "ui/qt/styled_runs.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <initializer_list>
-#include <memory>
-#include <ostream>
 #include <vector>
 
 class QAction;
-class QListWidget;
 class QWidget;
 
-namespace yarnek::qtui {
-
-inline void PrintTo(const StyledRun& run, std::ostream* os) {
-  *os << "{\"" << run.text.toStdString() << "\", " << (run.bold ? "bold" : "plain") << ", 0x" << std::hex
-      << run.colour << std::dec << "}";
-}
-
-}  // namespace yarnek::qtui
-
 namespace yarnek::test {
-
-// A client packet as it goes on the wire: "CHT", "30", then the given fields,
-// every field followed by the separator, in Windows-1252.
-QByteArray wire(std::initializer_list<QString> fields);
-
-// One line of a transcript: its runs, line break left out.
-using StyledLine = std::vector<qtui::StyledRun>;
 
 class LiveClient {
  public:
@@ -56,30 +32,32 @@ class LiveClient {
   LiveClient& operator=(const LiveClient&) = delete;
 
   // Program start: the login window is shown, filled from Log.dat if any.
-  void start();
+  void start() { client_.start(); }
 
   TestServer& server() { return server_; }
   QString address() const { return address_; }
-  qtui::QtToolkit& toolkit() { return qt_; }
+  qtui::QtToolkit& toolkit() { return client_.toolkit(); }
   // The folder that stands for the program's own (Log.dat lives there).
   QString programFolder() const { return folder_.path(); }
 
   // --- the windows as the user sees them
-  QWidget* loginWindow() const;
-  QWidget* chatWindow() const;
+  QWidget* loginWindow() const { return client_.loginWindow(); }
+  QWidget* chatWindow() const { return client_.chatWindow(); }
   // The room list, unless it is gone or going (closed, joined).
-  QWidget* roomsWindow() const;
+  QWidget* roomsWindow() const { return client_.shownRoomsWindow(); }
   // The conversation windows on the screen.
-  std::vector<QWidget*> messageWindows() const;
+  std::vector<QWidget*> messageWindows() const { return DesktopHarness::messageWindows(); }
   QWidget* messageWindow(const QString& title) const;
 
   QString loginStatus() const;
   QString messageStatus(QWidget* messageWindow) const;
-  QStringList listEntries(QWidget* window, const QString& listName) const;
+  QStringList listEntries(QWidget* window, const QString& listName) const {
+    return test::listEntries(window, listName);
+  }
   QString composeText(QWidget* window) const;
   bool sendEnabled(QWidget* window) const;
-  QStringList transcriptLines(QWidget* window) const;
-  std::vector<StyledLine> transcriptStyledLines(QWidget* window) const;
+  QStringList transcriptLines(QWidget* window) const { return test::transcriptLines(window); }
+  std::vector<StyledLine> transcriptStyledLines(QWidget* window) const { return test::transcriptStyledLines(window); }
 
   // --- the user's hands
   // Replaces the text of a one-line box (select all, then type).
@@ -88,12 +66,16 @@ class LiveClient {
   // character, also those a keyboard layout would not have).
   void type(QWidget* window, const QString& boxName, const QString& text);
   void pressKey(QWidget* window, const QString& widgetName, int key, Qt::KeyboardModifiers modifiers = {});
-  void click(QWidget* window, const QString& buttonName);
+  void click(QWidget* window, const QString& buttonName) { clickButton(window, buttonName); }
   // Clicks the list entry with this text, then double-clicks it.
-  void doubleClickEntry(QWidget* window, const QString& listName, const QString& entry);
+  void doubleClickEntry(QWidget* window, const QString& listName, const QString& entry) {
+    test::doubleClickEntry(window, listName, entry);
+  }
   QAction* menuAction(const QString& actionName) const;
   // A shortcut pressed on the window, which must be active for it.
-  void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers modifiers);
+  void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+    test::pressShortcut(window, key, modifiers);
+  }
 
   // --- whole steps, each waiting (with a time limit) until it is done; false
   // when it did not get there.
@@ -117,9 +99,7 @@ class LiveClient {
   QTemporaryDir folder_;
   QString address_;
   TestServer server_;
-  qtui::QtSocket socket_;
-  mutable qtui::QtToolkit qt_;  // its windows are made by their first use, reading included
-  std::unique_ptr<ChatClient> client_;
+  DesktopHarness client_;
 };
 
 }  // namespace yarnek::test

@@ -7,11 +7,8 @@
 // Reliability tests use the addresses 127.0.0.100 to 127.0.0.140, one a test,
 // listed in each test file.
 
+#include "desktop_harness.h"
 #include "test_server.h"
-
-#include "client/chat_client.h"
-#include "ui/qt/qt_socket.h"
-#include "ui/qt/qt_toolkit.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -39,34 +37,38 @@ class ProgramUnderTest {
   ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
   // Program start: the login window is shown, filled from Log.dat if any.
-  void start();
+  void start() { client_->start(); }
   // The user closes the login window: the fields are saved, the program ends.
   void closeLoginWindow();
 
   TestServer& server() { return server_; }
   QString address() const { return address_; }
-  qtui::QtToolkit& toolkit() { return qt_; }
+  qtui::QtToolkit& toolkit() { return client_->toolkit(); }
   // The folders that stand for the program's own and the user's data folder.
   QString programFolder() const { return programFolder_; }
   QString userDataFolder() const { return userDataFolder_; }
 
   // --- what the user sees
-  QWidget* loginWindow();
-  QWidget* chatWindow();
-  QWidget* roomsWindow();  // the room list while it is shown, else nullptr
+  QWidget* loginWindow() { return client_->loginWindow(); }
+  QWidget* chatWindow() { return client_->chatWindow(); }
+  QWidget* roomsWindow() { return client_->shownRoomsWindow(); }  // the room list while it is shown, else nullptr
   QWidget* messageWindow(const QString& title);
   QString loginStatus();
   QString nickField();
   QString serverField();
-  QStringList transcriptLines(QWidget* window);
+  QStringList transcriptLines(QWidget* window) { return test::transcriptLines(window); }
   int listCount(QWidget* window, const QString& listName);
   QString listEntry(QWidget* window, const QString& listName, int index);  // from 1
 
   // --- the user's hands
   void retype(QWidget* window, const QString& boxName, const QString& text);
-  void click(QWidget* window, const QString& buttonName);
-  void doubleClickEntry(QWidget* window, const QString& listName, const QString& entry);
-  void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers modifiers);
+  void click(QWidget* window, const QString& buttonName) { clickButton(window, buttonName); }
+  void doubleClickEntry(QWidget* window, const QString& listName, const QString& entry) {
+    test::doubleClickEntry(window, listName, entry);
+  }
+  void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+    test::pressShortcut(window, key, modifiers);
+  }
 
   // --- whole steps, each waiting (with a time limit) until it is done; false
   // when it did not get there.
@@ -88,12 +90,7 @@ class ProgramUnderTest {
   QString userDataFolder_;
   QString address_;
   TestServer server_;
-  qtui::QtSocket socket_;
-  qtui::QtToolkit qt_;
-  std::unique_ptr<ChatClient> client_;
+  std::optional<DesktopHarness> client_;  // made once the program folder exists
 };
-
-// The Login packet as the server receives it.
-QByteArray loginPacketBytes(const QString& nickname);
 
 }  // namespace yarnek::test
