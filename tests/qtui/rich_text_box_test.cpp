@@ -92,49 +92,6 @@ TEST(RichTextBox, RunsKeepTheirOwnBoldAndColour) {
   EXPECT_EQ(box.textLength(), text.size());
 }
 
-TEST(RichTextBox, LineBreaksReadBackAsCrLfAndTheLengthMatches) {
-  struct Case {
-    std::vector<QString> pieces;
-    QString text;
-  };
-  const Case cases[] = {
-      {{}, QString()},
-      {{QStringLiteral("a\r\nb")}, QStringLiteral("a\r\nb")},
-      {{QStringLiteral("a\nb"), QStringLiteral("\rc")}, QStringLiteral("a\r\nb\r\nc")},
-      {{QStringLiteral("\r\n\r\n"), QStringLiteral("x\r\n")}, QStringLiteral("\r\n\r\nx\r\n")},
-      {{QStringLiteral("a\r"), QStringLiteral("\nb")}, QStringLiteral("a\r\n\r\nb")},  // split CR LF: two breaks
-      {{QStringLiteral("tab\there"), QStringLiteral(" \u20ac\u00a5")}, QStringLiteral("tab\there \u20ac\u00a5")},
-  };
-  for (const Case& c : cases) {
-    QtRichTextBox box(Role::Transcript);
-    for (const QString& piece : c.pieces) {
-      box.setSelStart(box.textLength());
-      box.setSelText(piece);
-    }
-    EXPECT_EQ(box.text(), c.text);
-    EXPECT_EQ(box.textLength(), c.text.size()) << c.text.toStdString();
-  }
-}
-
-TEST(RichTextBox, SelStartInsideTheTextCountsLineBreaksAsTwo) {
-  struct Case {
-    qsizetype position;
-    QString text;
-  };
-  const Case cases[] = {
-      {0, QStringLiteral("Xab\r\ncd")},   {2, QStringLiteral("abX\r\ncd")},  {3, QStringLiteral("abX\r\ncd")},
-      {4, QStringLiteral("ab\r\nXcd")},   {6, QStringLiteral("ab\r\ncdX")},  {99, QStringLiteral("ab\r\ncdX")},
-      {-1, QStringLiteral("Xab\r\ncd")},
-  };
-  for (const Case& c : cases) {
-    QtRichTextBox box(Role::Transcript);
-    box.setSelText(QStringLiteral("ab\r\ncd"));
-    box.setSelStart(c.position);
-    box.setSelText(QStringLiteral("X"));
-    EXPECT_EQ(box.text(), c.text) << "position " << c.position;
-  }
-}
-
 TEST(RichTextBox, EmptyingTheTextDropsAllFormatting) {
   QtRichTextBox box(Role::Transcript);
   box.setSelBold(true);

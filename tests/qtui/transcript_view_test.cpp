@@ -92,54 +92,9 @@ TEST(TranscriptView, RunsKeepTheirOwnBoldAndColour) {
   EXPECT_EQ(box.textLength(), text.size());
 }
 
-TEST(TranscriptView, LineBreaksReadBackAsCrLfAndTheLengthMatches) {
-  struct Case {
-    std::vector<QString> pieces;
-    QString text;
-  };
-  const Case cases[] = {
-      {{}, QString()},
-      {{QStringLiteral("a\r\nb")}, QStringLiteral("a\r\nb")},
-      {{QStringLiteral("a\nb"), QStringLiteral("\rc")}, QStringLiteral("a\r\nb\r\nc")},
-      {{QStringLiteral("\r\n\r\n"), QStringLiteral("x\r\n")}, QStringLiteral("\r\n\r\nx\r\n")},
-      {{QStringLiteral("a\r"), QStringLiteral("\nb")}, QStringLiteral("a\r\n\r\nb")},  // split CR LF: two breaks
-      {{QStringLiteral("\n\r")}, QStringLiteral("\r\n\r\n")},                          // LF CR: two breaks
-      {{QStringLiteral("tab\there"), QStringLiteral(" \u20ac\u00a5")}, QStringLiteral("tab\there \u20ac\u00a5")},
-      // A line that starts in one byte a character and needs two halfway.
-      {{QStringLiteral("caf\u00e9 "), QStringLiteral("\u20ac5"), QStringLiteral(" \u00e9")},
-       QStringLiteral("caf\u00e9 \u20ac5 \u00e9")},
-      {{QStringLiteral("\u4e2d\r\nplain")}, QStringLiteral("\u4e2d\r\nplain")},
-  };
-  for (const Case& c : cases) {
-    TranscriptView box;
-    for (const QString& piece : c.pieces) {
-      box.setSelStart(box.textLength());
-      box.setSelText(piece);
-    }
-    EXPECT_EQ(box.text(), c.text);
-    EXPECT_EQ(box.textLength(), c.text.size()) << c.text.toStdString();
-  }
-}
-
-TEST(TranscriptView, SelStartInsideTheTextCountsLineBreaksAsTwoAndKeepsTheRuns) {
-  struct Case {
-    qsizetype position;
-    QString text;
-  };
-  const Case cases[] = {
-      {0, QStringLiteral("Xab\r\ncd")}, {2, QStringLiteral("abX\r\ncd")}, {3, QStringLiteral("abX\r\ncd")},
-      {4, QStringLiteral("ab\r\nXcd")}, {5, QStringLiteral("ab\r\ncXd")}, {6, QStringLiteral("ab\r\ncdX")},
-      {99, QStringLiteral("ab\r\ncdX")}, {-1, QStringLiteral("Xab\r\ncd")},
-  };
-  for (const Case& c : cases) {
-    TranscriptView box;
-    box.setSelText(QStringLiteral("ab\r\ncd"));
-    box.setSelStart(c.position);
-    box.setSelText(QStringLiteral("X"));
-    EXPECT_EQ(box.text(), c.text) << "position " << c.position;
-    EXPECT_EQ(box.textLength(), c.text.size());
-  }
-
+// The plain-text side of inserting inside the text is in the contract test
+// every rich-text box passes.
+TEST(TranscriptView, InsertingInsideAStyledLineKeepsTheRunsAround) {
   // Inside a styled line: the runs around the insertion keep their looks,
   // and the insertion point stands behind what was inserted.
   TranscriptView box;
