@@ -3,7 +3,7 @@
 namespace yarnek::fake {
 
 FakeLoginView::FakeLoginView(CallLog& log)
-    : window(log, QStringLiteral("frmClient"), QStringLiteral("Yarnek Chat - Login")),
+    : FakeWindowView(log, QStringLiteral("frmClient"), QStringLiteral("Yarnek Chat - Login")),
       nick(log, QStringLiteral("frmClient.txtNick"), QStringLiteral("Yarnek")),
       server(log, QStringLiteral("frmClient.txtServer"), QStringLiteral("Enter Server IP here")),
       remember(log, QStringLiteral("frmClient.chkRemember"), ui::CheckBox::Checked),
@@ -12,11 +12,11 @@ FakeLoginView::FakeLoginView(CallLog& log)
 }
 
 FakeRoomsView::FakeRoomsView(CallLog& log)
-    : window(log, QStringLiteral("frmRooms"), QStringLiteral("Yarnek Chat - Rooms")),
+    : FakeWindowView(log, QStringLiteral("frmRooms"), QStringLiteral("Yarnek Chat - Rooms")),
       rooms(log, QStringLiteral("frmRooms.lstRooms")) {}
 
 FakeChatView::FakeChatView(CallLog& log, ui::ChatWindowEvents* events)
-    : window(log, QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window")),
+    : FakeWindowView(log, QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window")),
       transcript(log, QStringLiteral("frmChat.txtChat")),
       users(log, QStringLiteral("frmChat.lstUsers")),
       compose(log, QStringLiteral("frmChat.txtSend")),
@@ -27,8 +27,8 @@ FakeChatView::FakeChatView(CallLog& log, ui::ChatWindowEvents* events)
 }
 
 FakeMessageView::FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events)
-    : events(events),
-      window(log, QStringLiteral("frmMessage#%1").arg(number), QStringLiteral("Yarnek Chat- PM")),
+    : FakeWindowView(log, QStringLiteral("frmMessage#%1").arg(number), QStringLiteral("Yarnek Chat- PM")),
+      events(events),
       transcript(log, QStringLiteral("frmMessage#%1.txtChat").arg(number)),
       compose(log, QStringLiteral("frmMessage#%1.txtSend").arg(number)),
       send(log, QStringLiteral("frmMessage#%1.cmdSend").arg(number), false),

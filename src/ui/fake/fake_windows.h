@@ -6,68 +6,60 @@
 
 namespace yarnek::fake {
 
-class FakeLoginView : public ui::LoginView {
+// A window view whose window operations are those of its recording FakeWindow.
+template <typename View>
+class FakeWindowView : public View {
  public:
-  explicit FakeLoginView(CallLog& log);
+  FakeWindowView(CallLog& log, QString name, QString designCaption)
+      : window(log, std::move(name), std::move(designCaption)) {}
   QString caption() const override { return window.caption(); }
   void setCaption(const QString& caption) override { window.setCaption(caption); }
   void show() override { window.show(); }
   void hide() override { window.hide(); }
   bool isVisible() const override { return window.isVisible(); }
+
+  FakeWindow window;
+};
+
+class FakeLoginView : public FakeWindowView<ui::LoginView> {
+ public:
+  explicit FakeLoginView(CallLog& log);
   ui::TextBox& txtNick() override { return nick; }
   ui::TextBox& txtServer() override { return server; }
   ui::CheckBox& chkRemember() override { return remember; }
   ui::StatusBar& stat() override { return status; }
 
-  FakeWindow window;
   FakeTextBox nick, server;
   FakeCheckBox remember;
   FakeStatusBar status;
 };
 
-class FakeRoomsView : public ui::RoomsView {
+class FakeRoomsView : public FakeWindowView<ui::RoomsView> {
  public:
   explicit FakeRoomsView(CallLog& log);
-  QString caption() const override { return window.caption(); }
-  void setCaption(const QString& caption) override { window.setCaption(caption); }
-  void show() override { window.show(); }
-  void hide() override { window.hide(); }
-  bool isVisible() const override { return window.isVisible(); }
   ui::TreeList& lstRooms() override { return rooms; }
 
-  FakeWindow window;
   FakeTreeList rooms;
 };
 
-class FakeChatView : public ui::ChatView {
+class FakeChatView : public FakeWindowView<ui::ChatView> {
  public:
   FakeChatView(CallLog& log, ui::ChatWindowEvents* events);
-  QString caption() const override { return window.caption(); }
-  void setCaption(const QString& caption) override { window.setCaption(caption); }
-  void show() override { window.show(); }
-  void hide() override { window.hide(); }
-  bool isVisible() const override { return window.isVisible(); }
   ui::RichTextBox& txtChat() override { return transcript; }
   ui::TreeList& lstUsers() override { return users; }
   ui::RichTextBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
 
-  FakeWindow window;
   FakeRichTextBox transcript;
   FakeTreeList users;
   FakeRichTextBox compose;
   FakeButton send;
 };
 
-class FakeMessageView : public ui::MessageView {
+class FakeMessageView : public FakeWindowView<ui::MessageView> {
  public:
   // `number` tells instances apart in the log: "frmMessage#1", "frmMessage#2"...
   FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events);
-  QString caption() const override { return window.caption(); }
-  void setCaption(const QString& caption) override { window.setCaption(caption); }
-  void show() override { window.show(); }
-  void hide() override { window.hide(); }
-  bool isVisible() const override { return window.isVisible(); }
   ui::RichTextBox& txtChat() override { return transcript; }
   ui::RichTextBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
@@ -75,7 +67,6 @@ class FakeMessageView : public ui::MessageView {
   ui::Timer& tmrType() override { return typingTimer; }
 
   ui::MessageWindowEvents& events;
-  FakeWindow window;
   FakeRichTextBox transcript;
   FakeRichTextBox compose;
   FakeButton send;
