@@ -31,14 +31,22 @@ QString lineText(const StyledLine& line) {
   return text;
 }
 
-TEST(MendedFaults, AMessageSentAfterTheServerDroppedTheConnectionIsShownAndNotedAsNotSent) {
-  LiveClient app(QStringLiteral("127.0.0.90"));
+// Logged in as abc, in the Lobby, with a conversation bob opened: the two
+// window kinds that send what the user types.
+void openRoomAndConversation(LiveClient& app, QWidget*& chat, QWidget*& bob) {
   app.start();
   ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
   ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("hi")));
   ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
-  QWidget* chat = app.chatWindow();
-  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  chat = app.chatWindow();
+  bob = app.messageWindow(QStringLiteral("bob"));
+}
+
+TEST(MendedFaults, AMessageSentAfterTheServerDroppedTheConnectionIsShownAndNotedAsNotSent) {
+  LiveClient app(QStringLiteral("127.0.0.90"));
+  QWidget* chat = nullptr;
+  QWidget* bob = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openRoomAndConversation(app, chat, bob));
 
   app.server().close();
   ASSERT_TRUE(waitUntil([&] { return app.loginStatus() == QLatin1String("Connection Error"); }))
@@ -59,12 +67,9 @@ TEST(MendedFaults, AMessageSentAfterTheServerDroppedTheConnectionIsShownAndNoted
 
 TEST(MendedFaults, AMessageHoldingTheSeparatorIsNotSentAndStaysInTheComposeBox) {
   LiveClient app(QStringLiteral("127.0.0.91"));
-  app.start();
-  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
-  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("hi")));
-  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
-  QWidget* chat = app.chatWindow();
-  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  QWidget* chat = nullptr;
+  QWidget* bob = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openRoomAndConversation(app, chat, bob));
   app.server().clearReceived();
 
   const QString forged = QStringLiteral("a\u00A5\u20ACforged\u00A5\u20AC");
