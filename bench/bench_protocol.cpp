@@ -98,6 +98,9 @@ class CountingSender : public PacketSender {
   qsizetype sent = 0;
 };
 
+// The framer's clock matters only between arrivals far apart; these come at once.
+constexpr PacketFramer::Clock::time_point kArrivedAt{};
+
 // Runs `feedAll` once to warm up, then per iteration; reports packets per
 // second, time per packet and heap allocations per packet.
 template <typename FeedAll>
@@ -124,7 +127,7 @@ void BM_FrameAndDispatch(benchmark::State& state) {
     HandlePacket(packet, sender, receiver);
   });
   measure(state, [&] {
-    for (const QString& arrival : stream.decodedArrivals) framer.feed(arrival);
+    for (const QString& arrival : stream.decodedArrivals) framer.feed(arrival, kArrivedAt);
   }, packets);
   benchmark::DoNotOptimize(receiver.seen);
   benchmark::DoNotOptimize(sender.sent);
@@ -146,7 +149,7 @@ void BM_DecodeFrameAndDispatch(benchmark::State& state) {
     for (QByteArrayView arrival : stream.arrivals) {
       text.resize(0);  // keeps the capacity
       appendDecodedWindows1252(arrival, text);
-      framer.feed(text);
+      framer.feed(text, kArrivedAt);
     }
   }, packets);
   benchmark::DoNotOptimize(receiver.seen);
@@ -159,7 +162,7 @@ void BM_HandlePacket(benchmark::State& state) {
   const Stream& stream = realisticStream();
   std::vector<QString> packets;
   PacketFramer framer([&](QStringView packet) { packets.push_back(packet.toString()); });
-  for (const QString& arrival : stream.decodedArrivals) framer.feed(arrival);
+  for (const QString& arrival : stream.decodedArrivals) framer.feed(arrival, kArrivedAt);
   CountingReceiver receiver;
   CountingSender sender;
   std::int64_t handled = 0;

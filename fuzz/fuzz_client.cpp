@@ -8,11 +8,15 @@
 // and the action instead wait for the next event pump (inside a send, the
 // login pause or a dialog), as events queued behind a running handler do.
 // Some actions read argument bytes straight after op (see parseAction).
-// At the end the rest is delivered and the quiet time passes once.
+// At the end the rest is delivered and time passes beyond the framer's
+// longest wait.
 //
 // Checked: no crash or sanitizer report; every Probe dispatched while
 // connected is answered by exactly one ProbeReply (counted against a second
-// framer fed the same stream, where that stream is known to be cut alike); no
+// framer fed the same stream at the same times, where that stream is known to
+// be cut alike); a private message that begins at a packet boundary, cut
+// anywhere with a gap shorter than the framer's rest time at the cut, is shown
+// exactly once, and whole while the peer ends its packets with a separator; no
 // call reaches a room list or conversation window after it was destroyed or
 // closed (the fake keeps such windows allocated, so only the log shows it).
 //
@@ -50,10 +54,11 @@ using yarnek::fake::FakeMessageView;
 
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr int kConnecting = 6;
+const std::chrono::milliseconds kRestTime = yarnek::PacketFramer::Settings{}.restTime;
 
 enum Action : int {
   Cut,             // only ends the arrival
-  QuietTimePasses, // the toolkit's timers fire once (the framer's quiet time)
+  TimePasses,      // arg: bit 7 a long gap (up to 12.7 s), else a short one (up to 254 ms); timers fire as due
   DoubleClickRoom, // arg: entry (0: none selected)
   DoubleClickUser, // arg: entry (0: none selected)
   SayInRoom,       // args: how (bit 0: Send button, else Enter), text
@@ -68,6 +73,7 @@ enum Action : int {
   DropConnection,
   LogInAgain,      // args: nickname choice; bit 7 of it: the server accepts at once
   AcceptConnect,
+  LateSegment,     // args: cut, gap: a private message cut in two, its rest coming within the rest time
   kActionCount
 };
 
@@ -136,7 +142,7 @@ class Script {
     }
     if (toolkit_.ended()) return;
     deliver(yarnek::decodeWindows1252(pending));
-    quietTimePasses();
+    timePasses(kRestTime + std::chrono::seconds(1));
   }
 
   void check() const {
@@ -180,8 +186,10 @@ class Script {
     switch (action) {
       case Cut:
         return [] {};
-      case QuietTimePasses:
-        return [this] { quietTimePasses(); };
+      case TimePasses:
+        return [this, gap = next()] {
+          timePasses(std::chrono::milliseconds(gap & 0x80 ? (gap & 0x7F) * 100 : gap * 2));
+        };
       case DoubleClickRoom:
         return [this, choice = next()] {
           if (auto* rooms = toolkit_.rooms()) rooms->rooms.select(entry(choice, rooms->rooms.count()));
@@ -259,6 +267,10 @@ class Script {
           connectionChanging();
           socket_.acceptConnect();
         };
+      case LateSegment: {
+        const int cut = next();
+        return [this, cut, gap = next()] { lateSegment(cut, gap); };
+      }
     }
     return [] {};
   }
@@ -308,18 +320,47 @@ class Script {
     // Fed from inside a packet handler, the client's framer queues the text
     // and may join it to a piece the second framer already dispatched.
     if (feeding_ > 0) probesComparable_ = false;
-    shadow_.feed(arrival);
+    shadow_.feed(arrival, toolkit_.clock);
     ++feeding_;
     socket_.arrive(arrival);
     --feeding_;
   }
 
-  void quietTimePasses() {
+  void timePasses(std::chrono::milliseconds gap) {
     if (feeding_ > 0) probesComparable_ = false;
-    shadow_.flush();
     ++feeding_;
-    toolkit_.fireTimers();
+    toolkit_.advanceClock(gap);
     --feeding_;
+    // Nothing arrived meanwhile (else the framers are no longer compared), so
+    // what the client's framer dispatched at its deadline the second one
+    // dispatches now.
+    shadow_.expire(toolkit_.clock);
+  }
+
+  void lateSegment(int cutChoice, int gapChoice) {
+    const QString text = QStringLiteral("whole-%1-end").arg(++lateSegments_);
+    const QString packet = yarnek::MakePrivateMessagePacket(QStringLiteral("fuzzpeer"), QStringLiteral("me"), text);
+    const qsizetype cut = 1 + cutChoice % (packet.size() - 1);
+    const auto gap = kRestTime * gapChoice / 256;
+    const auto connected = [this] { return socket_.state() == yarnek::ui::Socket::StateConnected; };
+    // Checked only where the stream is at a packet boundary and nothing else
+    // runs in between.
+    bool checked = connected() && probesComparable_ && feeding_ == 0 && !shadow_.holdsPartialPacket();
+    const bool expectWhole = shadow_.peerEndsPackets();
+    const qsizetype mark = toolkit_.log.calls().size();
+    deliver(packet.first(cut));
+    timePasses(gap);
+    deliver(packet.sliced(cut));
+    checked = checked && connected() && probesComparable_;
+    if (!checked) return;
+    // Each line shown writes the sender's nickname once, then the text.
+    qsizetype handled = 0, whole = 0;
+    for (const QString& call : toolkit_.log.since(mark)) {
+      if (call.endsWith(QStringLiteral("SelText=fuzzpeer: "))) ++handled;
+      if (call.contains(QStringLiteral("SelText=") + text)) ++whole;
+    }
+    FUZZ_CHECK(handled == 1, QStringLiteral("%1 shown %2 times (cut at %3)").arg(text).arg(handled).arg(cut));
+    if (expectWhole) FUZZ_CHECK(whole == 1, QStringLiteral("%1 cut at %2 shown in part").arg(text).arg(cut));
   }
 
   // Only a change of connection made between handlers keeps both framers alike.
@@ -363,6 +404,7 @@ class Script {
   yarnek::PacketFramer shadow_{[this](QStringView packet) { yarnek::HandlePacket(packet, probes_, probes_); }};
   int feeding_ = 0;
   int nestedDepth_ = 0;
+  int lateSegments_ = 0;
   bool probesComparable_ = true;
 };
 

@@ -112,6 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingSender sender;
   qsizetype dispatched = 0;
   size_t nextArrival = 0;
+  // Arrivals come at once or after a gap; the framer is woken at random
+  // moments, as a late or early timer would.
+  using Clock = yarnek::PacketFramer::Clock;
+  Clock::time_point now{};
+  const auto arrive = [&](yarnek::PacketFramer& framer) {
+    now += std::chrono::milliseconds(next() % 3 == 0 ? next() % 12000 : next() % 30);
+    framer.feed(arrivals[nextArrival++], now);
+    if (next() % 4 == 0) framer.expire(now + std::chrono::milliseconds(next() % 12000));
+  };
   yarnek::PacketFramer* framerPtr = nullptr;
   yarnek::PacketFramer framer(
       [&](QStringView packet) {
@@ -123,14 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dispatched += packet.size();
         yarnek::HandlePacket(packet, sender, receiver);
         if (feedFromHandlers && nextArrival < arrivals.size() && (next() & 1)) {
-          framerPtr->feed(arrivals[nextArrival++]);
+          arrive(*framerPtr);
         }
       },
-      maxHeld);
+      {.maxHeld = maxHeld});
   framerPtr = &framer;
 
-  while (nextArrival < arrivals.size()) framer.feed(arrivals[nextArrival++]);
-  framer.flush();
+  while (nextArrival < arrivals.size()) arrive(framer);
+  framer.expire(now + std::chrono::hours(1));
   FUZZ_CHECK(!framer.holdsPartialPacket());
   FUZZ_CHECK(dispatched == stream.size());
   FUZZ_CHECK(stream.size() == bytes.size());

@@ -3,6 +3,8 @@
 #include "protocol/windows1252.h"
 #include "server/protocol/client_packets.h"
 
+#include <algorithm>
+
 namespace yarnek::server {
 
 ClientPacketStream::ClientPacketStream(PacketHandler onPacket, qsizetype maxPacket,
@@ -12,24 +14,30 @@ ClientPacketStream::ClientPacketStream(PacketHandler onPacket, qsizetype maxPack
       maxPacket_(maxPacket),
       // The framer knows the client packets' layouts, so each one is handed on as
       // soon as its last separator arrives.
-      framer_([this](QStringView packet) { onFramed(packet); }, maxPacket, &clientPacketSeparators) {
-  quietTimer_.setSingleShot(true);
-  quietTimer_.setInterval(quietTime);
-  connect(&quietTimer_, &QTimer::timeout, this, [this] { framer_.flush(); });
+      framer_([this](QStringView packet) { onFramed(packet); },
+              {.layouts = kClientLayouts, .quietTime = quietTime, .maxHeld = maxPacket}) {
+  waitTimer_.setSingleShot(true);
+  waitTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&waitTimer_, &QTimer::timeout, this, [this] {
+    framer_.expire(PacketFramer::Clock::now());
+    armWaitTimer();
+  });
 }
 
 void ClientPacketStream::feed(QByteArrayView bytes) {
   if (overflowed_ || bytes.isEmpty()) return;
-  framer_.feed(decodeWindows1252(bytes));
-  if (overflowed_) {
-    quietTimer_.stop();
+  framer_.feed(decodeWindows1252(bytes), PacketFramer::Clock::now());
+  armWaitTimer();
+}
+
+void ClientPacketStream::armWaitTimer() {
+  const std::optional<PacketFramer::Clock::time_point> deadline = framer_.deadline();
+  if (overflowed_ || !deadline) {
+    waitTimer_.stop();
     return;
   }
-  if (framer_.holdsPartialPacket()) {
-    quietTimer_.start();
-  } else {
-    quietTimer_.stop();
-  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - PacketFramer::Clock::now());
+  waitTimer_.start(std::max(left, std::chrono::milliseconds(1)));
 }
 
 void ClientPacketStream::onFramed(QStringView packet) {

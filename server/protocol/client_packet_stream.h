@@ -1,9 +1,8 @@
 #pragma once
 // Turns the bytes one client sends into the packets it meant, however TCP
 // joins or cuts them: the protocol's stream framer, told the layouts of the
-// packets clients send, with a quiet-time flush for text whose end only the
-// quiet shows (anything that is not a client packet), and a bound on what
-// one client may make the server hold.
+// packets clients send, woken by a timer when what it holds has waited its
+// time, and a bound on what one client may make the server hold.
 
 #include "protocol/packet_framer.h"
 
@@ -38,11 +37,12 @@ class ClientPacketStream : public QObject {
 
  private:
   void onFramed(QStringView packet);
+  void armWaitTimer();
 
   PacketHandler onPacket_;
   qsizetype maxPacket_;
   PacketFramer framer_;
-  QTimer quietTimer_;
+  QTimer waitTimer_;  // wakes the framer at its deadline
   bool overflowed_ = false;
 };
 

@@ -30,34 +30,17 @@ Fields splitFields(QStringView packet) {
 
 }  // namespace
 
-const ClientLayout* findClientLayout(QStringView field2, QStringView field4) {
-  const qsizetype length = field2.size() + field4.size();
-  for (const ClientLayout& layout : kClientLayouts) {
-    if (layout.key.size() == length && layout.key.startsWith(field2) &&
-        layout.key.sliced(field2.size()) == field4) {
-      return &layout;
-    }
-  }
-  return nullptr;
-}
-
-int clientPacketSeparators(QStringView field2, QStringView field4) {
-  const ClientLayout* layout = findClientLayout(field2, field4);
-  return layout ? layout->separators : 0;
-}
-
 std::optional<ClientPacket> parseClientPacket(QStringView packet) {
   const Fields f = splitFields(packet);
   if (f.count < 5) return std::nullopt;
-  const ClientLayout* layout = findClientLayout(f.field[2], f.field[4]);
-  // Exactly `separators` separators, with nothing after the last one.
-  if (layout == nullptr || f.count != layout->separators + 1 || !f.field[layout->separators].isEmpty()) {
-    return std::nullopt;
-  }
+  const PacketLayout* layout = findPacketLayout(kClientLayouts, f.field[2], f.field[4]);
+  // Exactly as many separators as the layout, with nothing after the last one.
+  const int separators = layout ? layout->separatorsWhenWhole : 0;
+  if (layout == nullptr || f.count != separators + 1 || !f.field[separators].isEmpty()) return std::nullopt;
 
   ClientPacket out;
-  out.kind = layout->kind;
-  switch (layout->kind) {
+  out.kind = ClientPacketKind(layout - kClientLayouts.data());
+  switch (out.kind) {
     case ClientPacketKind::Login:
       out.nickname = f.field[6].toString();
       break;

@@ -2,6 +2,8 @@
 // The packets clients send, as the server reads them: the eight kinds, their
 // keys, their exact layouts, and a parser that takes one framed packet apart.
 
+#include "protocol/packet_layout.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -21,29 +23,19 @@ enum class ClientPacketKind {
   TypingNotice,
 };
 
-struct ClientLayout {
-  QStringView key;  // field 2 followed by field 4
-  ClientPacketKind kind;
-  int separators;   // a whole packet holds exactly this many; the last field is empty
-};
-
-inline constexpr std::array<ClientLayout, 8> kClientLayouts = {{
-    {u"A803", ClientPacketKind::Login, 7},
-    {u"L595", ClientPacketKind::ProbeReply, 6},
-    {u"N*04", ClientPacketKind::CreateRoom, 7},
-    {u"G317", ClientPacketKind::JoinRoom, 9},
-    {u"K923", ClientPacketKind::RoomMessage, 10},
-    {u"*JN/E174", ClientPacketKind::LeaveRoom, 10},
-    {u"*\u00AE91", ClientPacketKind::PrivateMessage, 10},
-    {u"m/\u00B048", ClientPacketKind::TypingNotice, 8},
+// In ClientPacketKind's order. A whole client packet holds exactly
+// separatorsWhenWhole separators and reads every field before the last,
+// which is empty.
+inline constexpr std::array<PacketLayout, 8> kClientLayouts = {{
+    {u"A803", 7, 7},            // Login
+    {u"L595", 6, 6},            // ProbeReply
+    {u"N*04", 7, 7},            // CreateRoom
+    {u"G317", 9, 9},            // JoinRoom
+    {u"K923", 10, 10},          // RoomMessage
+    {u"*JN/E174", 10, 10},      // LeaveRoom
+    {u"*\u00AE91", 10, 10},     // PrivateMessage
+    {u"m/\u00B048", 8, 8},      // TypingNotice
 }};
-
-// The layout whose key equals field2 followed by field4, compared exactly, or nullptr.
-const ClientLayout* findClientLayout(QStringView field2, QStringView field4);
-
-// The separators a whole client packet with this key holds, or 0 for a key
-// clients do not send.
-int clientPacketSeparators(QStringView field2, QStringView field4);
 
 // What the server takes from a client packet. Only the fields of the kind
 // are set; the nickname a packet names is never trusted (the server speaks

@@ -5,7 +5,9 @@
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace yarnek {
@@ -14,9 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLoginPause = 1s;
-// How long a trailing piece without a known end waits for more data before it
-// is handled as it stands.
-constexpr auto kQuietTime = 100ms;
 const QString kServerPort = QStringLiteral("5106");
 
 }  // namespace
@@ -31,7 +30,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     framer = std::make_shared<PacketFramer>([this, guard](QStringView packet) {
       if (!guard.expired()) HandlePacket(packet, this->owner, this->receiver);
     });
-    quietTimer = toolkit.createTimer(kQuietTime, [this] { quietTimeElapsed(); });
+    waitTimer = toolkit.createTimer(framer->settings().quietTime, [this] { waitElapsed(); });
   }
 
   // --- login window
@@ -73,14 +72,9 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     if (text.isEmpty()) return;
     const std::shared_ptr<PacketFramer> keep = framer;  // handlers may run events that end the session
     const std::weak_ptr<const bool> guard = alive;
-    keep->feed(text);
+    keep->feed(text, toolkit.monotonicNow());
     if (guard.expired()) return;
-    if (framer->holdsPartialPacket()) {
-      quietTimer->setEnabled(false);  // restarts the quiet time
-      quietTimer->setEnabled(true);
-    } else {
-      stopQuietTimer();
-    }
+    armWaitTimer();
   }
 
   void errorOccurred(int, const QString&) override {
@@ -94,18 +88,29 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     socket.close();
     established = false;
     framer->reset();  // a new connection is a new stream
-    stopQuietTimer();
+    armWaitTimer();
     socket.connectToServer(toolkit.loginWindow().txtServer().text(), port);
   }
 
-  void quietTimeElapsed() {
-    stopQuietTimer();
+  // The framer says when what it holds has waited long enough; the timer only
+  // wakes it then, and may fire early or inside a handler without harm.
+  void waitElapsed() {
     const std::shared_ptr<PacketFramer> keep = framer;
-    keep->flush();
+    const std::weak_ptr<const bool> guard = alive;
+    keep->expire(toolkit.monotonicNow());
+    if (guard.expired()) return;
+    armWaitTimer();
   }
 
-  void stopQuietTimer() {
-    if (quietTimer->isEnabled()) quietTimer->setEnabled(false);
+  void armWaitTimer() {
+    const std::optional<PacketFramer::Clock::time_point> deadline = framer->deadline();
+    if (!deadline) {
+      if (waitTimer->isEnabled()) waitTimer->setEnabled(false);
+      return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - toolkit.monotonicNow());
+    waitTimer->setInterval(std::max(left, 1ms));
+    if (!waitTimer->isEnabled()) waitTimer->setEnabled(true);
   }
 
   Session& owner;
@@ -115,7 +120,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   PacketReceiver& receiver;
   const std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
   std::shared_ptr<PacketFramer> framer;
-  std::unique_ptr<ui::Timer> quietTimer;
+  std::unique_ptr<ui::Timer> waitTimer;  // wakes the framer at its deadline
   ConnectionListener* listener = nullptr;
   QString myNick;
   bool established = false;

@@ -42,10 +42,10 @@ const QString& probeReply() {
 void HandlePacket(QStringView packet, PacketSender& sender, PacketReceiver& receiver) {
   const SplitFields f = splitFields(packet);
   if (f.count < 5) return;  // no key
-  const DispatchEntry* entry = findDispatchEntry(f.field[2], f.field[4]);
+  const PacketLayout* entry = findPacketLayout(kDispatchTable, f.field[2], f.field[4]);
   if (entry == nullptr || f.count < entry->fieldsRead) return;
 
-  switch (entry->kind) {
+  switch (kindOf(*entry)) {
     case PacketKind::Probe:
       sender.SendToServer(probeReply());
       break;

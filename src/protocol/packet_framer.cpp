@@ -1,68 +1,94 @@
 #include "protocol/packet_framer.h"
 
-#include "protocol/dispatch_table.h"
 #include "protocol/packets.h"
 
 namespace yarnek {
+namespace {
 
-PacketFramer::PacketFramer(PacketHandler onPacket, qsizetype maxHeld, LayoutLookup layouts)
-    : onPacket_(std::move(onPacket)), maxHeld_(qMax<qsizetype>(1, maxHeld)), layouts_(layouts) {}
+// Does `rest` open a packet? 1 yes, 0 no, -1 too short to tell (empty, or a
+// beginning of the header).
+int headerState(QStringView rest) {
+  if (!rest.isEmpty() && rest[0] != PacketHeader[0]) return 0;  // the usual answer, found cheaply
+  if (rest.size() >= PacketHeader.size()) return rest.first(PacketHeader.size()) == PacketHeader ? 1 : 0;
+  return PacketHeader.first(rest.size()) == rest ? -1 : 0;
+}
 
-void PacketFramer::feed(QStringView text) {
+bool beginsWithHeader(QStringView text) { return headerState(text) > 0; }
+
+// The unfinished last field without a first half of a separator at its end.
+QStringView withoutHalfSeparator(QStringView field) {
+  return field.endsWith(FieldSeparator[0]) ? field.chopped(1) : field;
+}
+
+}  // namespace
+
+PacketFramer::PacketFramer(PacketHandler onPacket, Settings settings)
+    : onPacket_(std::move(onPacket)), settings_(settings) {
+  settings_.maxHeld = qMax<qsizetype>(1, settings_.maxHeld);
+}
+
+void PacketFramer::feed(QStringView text, Clock::time_point arrivedAt) {
   if (text.isEmpty()) return;
-  if (!draining_ && incoming_.isEmpty() && buffer_.size() - start_ + text.size() <= maxHeld_) {
+  lastArrival_ = qMax(lastArrival_, arrivedAt);
+  if (!draining_ && queuedArrivals_.empty() && buffer_.size() + text.size() <= settings_.maxHeld &&
+      (buffer_.isEmpty() || !beginsWithHeader(text))) {
     buffer_ += text;  // the usual arrival: straight into the buffer
+    bufferEndsArrival_ = true;
   } else {
     incoming_ += text;
+    queuedArrivals_.push_back(text.size());
   }
   if (!draining_) drain();
 }
 
-void PacketFramer::flush() {
-  flushAfter_ = incoming_.size();
-  if (!draining_) drain();
+void PacketFramer::expire(Clock::time_point now) {
+  if (draining_ || !holdsPartialPacket()) return;
+  const auto wait = waitForHeld() == Wait::Rest ? settings_.restTime : settings_.quietTime;
+  if (now - lastArrival_ < wait) return;
+  cutRequested_ = true;
+  drain();
+}
+
+std::optional<PacketFramer::Clock::time_point> PacketFramer::deadline() const {
+  if (draining_ || !holdsPartialPacket()) return std::nullopt;
+  return lastArrival_ + (waitForHeld() == Wait::Rest ? settings_.restTime : settings_.quietTime);
 }
 
 void PacketFramer::reset() {
   incoming_.clear();
-  flushAfter_ = -1;
+  queuedArrivals_.clear();
+  cutRequested_ = false;
+  peerEndsPackets_ = true;
   if (draining_) {
     resetRequested_ = true;  // the running handler still reads buffer_
     return;
   }
   buffer_.clear();
   start_ = 0;
+  bufferEndsArrival_ = true;
   restartScan();
 }
 
-bool PacketFramer::holdsPartialPacket() const {
-  return buffer_.size() > start_ || !incoming_.isEmpty();
-}
+bool PacketFramer::holdsPartialPacket() const { return buffer_.size() > start_ || !incoming_.isEmpty(); }
 
 void PacketFramer::restartScan() {
   scanFrom_ = 0;
+  fieldStart_ = 0;
   separators_ = 0;
   field2Start_ = field2End_ = field4Start_ = 0;
-  separatorsWhenWhole_ = 0;
+  layout_ = nullptr;
+  extraFields_ = false;
   headerCheckAt_ = -1;
 }
 
 // Returns the length of the complete packet at start_, or -1 while it is not
 // known to be complete.
 qsizetype PacketFramer::findPacketEnd() {
-  const QStringView held = QStringView(buffer_).sliced(start_);
+  const QStringView text = held();
   const qsizetype sepLength = FieldSeparator.size();
 
-  // Does the text at `at` open a new packet? 1 yes, 0 no, -1 too short to tell.
-  const auto headerAt = [&](qsizetype at) {
-    const QStringView rest = held.sliced(at);
-    if (!rest.isEmpty() && rest[0] != PacketHeader[0]) return 0;  // the usual answer, found cheaply
-    if (rest.size() >= PacketHeader.size()) return rest.first(PacketHeader.size()) == PacketHeader ? 1 : 0;
-    return PacketHeader.first(rest.size()) == rest ? -1 : 0;
-  };
-
   if (headerCheckAt_ >= 0) {
-    const int header = headerAt(headerCheckAt_);
+    const int header = headerState(text.sliced(headerCheckAt_));
     if (header < 0) return -1;
     const qsizetype at = headerCheckAt_;
     headerCheckAt_ = -1;
@@ -70,43 +96,38 @@ qsizetype PacketFramer::findPacketEnd() {
   }
 
   for (;;) {
-    const qsizetype sep = indexOfFieldSeparator(held, scanFrom_);
+    const qsizetype sep = indexOfFieldSeparator(text, scanFrom_);
     if (sep < 0) {
       // The last character may be the first half of a separator.
-      scanFrom_ = qMax(scanFrom_, held.size() - (sepLength - 1));
+      scanFrom_ = qMax(scanFrom_, text.size() - (sepLength - 1));
       return -1;
     }
     const qsizetype after = sep + sepLength;
-    scanFrom_ = after;
+    scanFrom_ = fieldStart_ = after;
     ++separators_;
     switch (separators_) {
       case 2: field2Start_ = after; break;
       case 3: field2End_ = sep; break;
       case 4: field4Start_ = after; break;
-      case 5: {
-        const QStringView field2 = held.sliced(field2Start_, field2End_ - field2Start_);
-        const QStringView field4 = held.sliced(field4Start_, sep - field4Start_);
-        if (layouts_ != nullptr) {
-          separatorsWhenWhole_ = layouts_(field2, field4);
-        } else {
-          const DispatchEntry* entry = findDispatchEntry(field2, field4);
-          separatorsWhenWhole_ = entry ? entry->separatorsWhenWhole : 0;
-        }
+      case 5:
+        layout_ = findPacketLayout(settings_.layouts, text.sliced(field2Start_, field2End_ - field2Start_),
+                                   text.sliced(field4Start_, sep - field4Start_));
         break;
-      }
       default: break;
     }
-    if (separatorsWhenWhole_ > 0) {
-      // A known kind ends by its field count; its text fields may hold
-      // anything, the header included.
-      if (separators_ < separatorsWhenWhole_) continue;
-      // Nothing yet, or the start of a header, follows: complete now. Other
-      // text follows: extra fields, which run on to the next header.
-      if (headerAt(after) != 0) return after;
-      separatorsWhenWhole_ = 0;
-      continue;
+    if (layout_ != nullptr && !extraFields_) {
+      if (separators_ >= layout_->separatorsWhenWhole) {
+        // Nothing yet, or the start of a header, follows: complete now. Other
+        // text follows: extra fields, which run on to the next header.
+        if (headerState(text.sliced(after)) != 0) return after;
+        extraFields_ = true;
+        continue;
+      }
+      // Until every field read is in, the fields may hold anything, a header
+      // included: text a user wrote cannot end the packet early.
+      if (separators_ < layout_->fieldsRead) continue;
     }
-    const int header = headerAt(after);
+    const int header = headerState(text.sliced(after));
     if (header > 0) return after;
     if (header < 0) {
       headerCheckAt_ = after;
@@ -115,17 +136,89 @@ qsizetype PacketFramer::findPacketEnd() {
   }
 }
 
-// Moves queued text into the buffer, as far as the bound and a pending flush allow.
-void PacketFramer::refill() {
-  if (incoming_.isEmpty()) return;
+// A known kind with all its layout's fields and perhaps more, ending on a
+// separator (or on a separator and the beginning of the next header): its
+// length, else -1.
+qsizetype PacketFramer::wholeAtArrivalEnd() const {
+  if (layout_ == nullptr || separators_ < layout_->separatorsWhenWhole) return -1;
+  return headerState(held().sliced(fieldStart_)) < 0 ? fieldStart_ : -1;
+}
+
+// Dispatched now, the piece would have its key and every field its receiver
+// reads; only the last field read has no separator after it yet.
+bool PacketFramer::lacksOnlyFinalSeparator() const {
+  const QStringView last = withoutHalfSeparator(held().sliced(fieldStart_));
+  if (last.isEmpty()) return false;
+  if (layout_ != nullptr) return !extraFields_ && separators_ == layout_->fieldsRead - 1;
+  if (separators_ != 4) return false;
+  const QStringView field2 = held().sliced(field2Start_, field2End_ - field2Start_);
+  const PacketLayout* layout = findPacketLayout(settings_.layouts, field2, last);
+  return layout != nullptr && layout->fieldsRead <= 5;
+}
+
+PacketFramer::Wait PacketFramer::waitForHeld() const {
+  if (lacksOnlyFinalSeparator()) return peerEndsPackets_ ? Wait::Rest : Wait::Quiet;
+  if (layout_ != nullptr) return extraFields_ || separators_ >= layout_->fieldsRead ? Wait::Quiet : Wait::Rest;
+  // The key is still arriving: wait for its rest if it may yet be a known one.
+  const QStringView last = withoutHalfSeparator(held().sliced(fieldStart_));
+  const PacketLayouts layouts = settings_.layouts;
+  switch (separators_) {
+    case 0:
+    case 1:
+      return Wait::Rest;
+    case 2:
+      return someKeyBeginsWith(layouts, last) ? Wait::Rest : Wait::Quiet;
+    case 3:
+    case 4: {
+      const QStringView field2 = held().sliced(field2Start_, field2End_ - field2Start_);
+      return someKeyBeginsWith(layouts, field2, separators_ == 4 ? last : QStringView()) ? Wait::Rest : Wait::Quiet;
+    }
+    default:
+      return Wait::Quiet;  // a kind this reader does not know
+  }
+}
+
+// When no packet end is found in what is held: the length to dispatch as it
+// stands, or -1 to wait for more.
+qsizetype PacketFramer::cutAsItStands() {
+  const qsizetype size = buffer_.size() - start_;
+  if (size == 0) return -1;
+  if (size >= settings_.maxHeld) return size;
+  if (!bufferEndsArrival_) return -1;  // the rest of this arrival is still queued
+  // A known kind still short of fields its receiver reads is not ended by a
+  // header at the next arrival's start: its own next fields may spell one
+  // (a message "CHT" in a room "30"), and cut short it would only be dropped.
+  const bool lacksFields = layout_ != nullptr && separators_ < layout_->fieldsRead && !lacksOnlyFinalSeparator();
+  const bool nextArrivalBegins = !lacksFields && !queuedArrivals_.empty() &&
+                                 beginsWithHeader(QStringView(incoming_).first(queuedArrivals_.front()));
+  if (nextArrivalBegins || cutRequested_) {
+    // A packet that had all it needs but its final separator, ended by the
+    // next arrival or by silence: this peer leaves the separator off.
+    if (lacksOnlyFinalSeparator()) peerEndsPackets_ = false;
+    // Silence after a separator and the beginning of a header: that
+    // beginning is the next packet's, and stays to wait for its rest.
+    const bool nextPacketBegun = fieldStart_ > 0 && fieldStart_ < size && headerState(held().sliced(fieldStart_)) < 0;
+    const bool silence = !nextArrivalBegins;
+    cutRequested_ = false;
+    return silence && nextPacketBegun ? fieldStart_ : size;
+  }
+  return wholeAtArrivalEnd();
+}
+
+// Moves the next queued text into the buffer, up to the end of its arrival
+// and as far as the bound allows. False when nothing is queued.
+bool PacketFramer::refill() {
+  if (queuedArrivals_.empty()) return false;
   buffer_.remove(0, start_);
   start_ = 0;
-  qsizetype n = qMin(incoming_.size(), maxHeld_ - buffer_.size());
-  if (flushAfter_ >= 0) n = qMin(n, flushAfter_);
-  if (n <= 0) return;
+  // A full buffer was cut before this is reached, so there is room.
+  const qsizetype n = qMin(queuedArrivals_.front(), settings_.maxHeld - buffer_.size());
   buffer_ += QStringView(incoming_).first(n);
   incoming_.remove(0, n);
-  if (flushAfter_ > 0) flushAfter_ -= n;
+  queuedArrivals_.front() -= n;
+  bufferEndsArrival_ = queuedArrivals_.front() == 0;
+  if (bufferEndsArrival_) queuedArrivals_.pop_front();
+  return true;
 }
 
 void PacketFramer::dispatch(qsizetype length) {
@@ -138,26 +231,22 @@ void PacketFramer::dispatch(qsizetype length) {
 void PacketFramer::drain() {
   draining_ = true;
   for (;;) {
-    refill();
     qsizetype length = findPacketEnd();
-    const qsizetype held = buffer_.size() - start_;
-    if (length < 0 && flushAfter_ == 0) {
-      flushAfter_ = -1;  // everything fed before the flush is in; what is left goes as it stands
-      if (held > 0) length = held;
-    }
-    if (length < 0 && held >= maxHeld_) length = held;
-    if (length < 0) {
-      if (incoming_.isEmpty()) break;
+    if (length < 0) length = cutAsItStands();
+    if (length >= 0) {
+      dispatch(length);
+      if (resetRequested_) {
+        resetRequested_ = false;
+        buffer_.clear();
+        start_ = 0;
+        bufferEndsArrival_ = true;
+        restartScan();
+      }
       continue;
     }
-    dispatch(length);
-    if (resetRequested_) {
-      resetRequested_ = false;
-      buffer_.clear();
-      start_ = 0;
-      restartScan();
-    }
+    if (!refill()) break;
   }
+  cutRequested_ = false;
   buffer_.remove(0, start_);
   start_ = 0;
   draining_ = false;

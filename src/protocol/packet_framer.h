@@ -1,83 +1,148 @@
 #pragma once
-// Reassembles the server's byte stream (already decoded to text) into packets,
-// so that every packet is dispatched exactly once and in order however TCP
-// joins or cuts it.
+// Reassembles a peer's byte stream (already decoded to text) into packets, so
+// that every packet is dispatched exactly once, whole and in order, however
+// TCP joins or cuts it and however late a segment comes.
 //
-// Where a packet ends:
-//  - once its key (fields 2 and 4) is known and is one of the table's keys,
-//    at the separator that completes the fields its kind carries, so it is
-//    dispatched by the very feed that completes it. If text that cannot begin
-//    a header already follows that separator, the packet carries more fields
-//    than expected (the server's own fields, or user text holding the
-//    separator) and runs on to the next packet's header, as below;
-//  - otherwise at the separator that is directly followed by the header
-//    "CHT¥€30¥€", which is where the next packet begins;
-//  - a piece that is not known to be complete waits; the owner calls flush()
-//    after a short quiet time, and the piece is dispatched as it stands.
+// The protocol has no length and no end marker, so the framer weighs the
+// evidence it has, in this order:
+//  1. A known kind's field count. Once a packet's key (fields 2 and 4) is one
+//     of the layouts' keys, it ends at the separator that completes its
+//     layout, and is dispatched by the very feed that completes it. Its text
+//     fields may hold anything before that, a header included. If text that
+//     cannot begin a header follows that separator, the packet carries more
+//     fields than its layout (a server's own fields) and runs on as below.
+//  2. The header "CHT¥€30¥€" directly after a separator: the next packet
+//     begins there.
+//  3. The start of an arrival: an arrival that begins with the header ends
+//     whatever was held before it, which is dispatched first, as it stands.
+//     Peers write a packet at a time, so this is where a packet that lacks
+//     its final separator ends. Not so for a known kind still short of fields
+//     its receiver reads: by (1) its next fields may spell a header.
+//  4. The end of an arrival: a known kind that ends there on a separator (or
+//     on a separator and the beginning of a header), past its layout's
+//     fields, is dispatched at once, extra fields and all.
+// A piece that none of these ends is held, and how long depends on what
+// dispatching it now would do:
+//  - if it still lacks fields its receiver reads (its key included), it would
+//    only be dropped, so it waits for its rest for the rest time: seconds, as
+//    long as TCP may hold a segment back while it retransmits;
+//  - if it lacks only its final separator, it waits the rest time too while
+//    this peer has been seen to end its packets with a separator (it is then
+//    a packet cut inside its last field), and the quiet time once the peer
+//    has been seen to leave the separator off;
+//  - unknown kinds, and known kinds whose unread last field is unfinished,
+//    wait the quiet time.
+// Both times count from the last arrival, never from when a timer happens to
+// run: the owner calls expire() when deadline() is reached, and expire()
+// dispatches only what has really been quiet for its time. A call made while
+// a packet handler runs does nothing; the feed or expire() that is
+// dispatching decides afterwards.
 // A piece never grows beyond maxHeld characters: at that size it is
 // dispatched as it stands and scanning starts over.
 //
 // Everything fed is copied before any handler runs, so the caller's text may
 // change or go away once feed() returns, even while events run in a handler.
 //
-// Re-entrant: a packet handler may let events run, and so feed(), flush() or
-// reset() may be called from inside it. Such calls only queue (reset() also
-// drops what is queued); the outer call keeps dispatching, in order, once the
-// handler returns. The framer must outlive its handler's calls.
+// Re-entrant: a packet handler may let events run, and so feed(), expire() or
+// reset() may be called from inside it. Feeds only queue (reset() also drops
+// what is queued); the outer call keeps dispatching, in order and with each
+// queued arrival's start and end still counted as evidence, once the handler
+// returns. The framer must outlive its handler's calls.
+
+#include "protocol/dispatch_table.h"
+#include "protocol/packet_layout.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <optional>
 
 namespace yarnek {
 
-class PacketFramer {
- public:
-  using PacketHandler = std::function<void(QStringView packet)>;
-  // How many separators a whole packet with this key (fields 2 and 4) holds,
-  // or 0 for a key not known. By default the framer knows the kinds the
-  // client receives (the dispatch table); a server passes the kinds clients send.
-  using LayoutLookup = int (*)(QStringView field2, QStringView field4);
+// How a PacketFramer reads its peer's stream.
+struct FramerSettings {
   static constexpr qsizetype kDefaultMaxHeld = 1 << 20;
 
-  explicit PacketFramer(PacketHandler onPacket, qsizetype maxHeld = kDefaultMaxHeld,
-                        LayoutLookup layouts = nullptr);
+  // The kinds this reader knows; by default the ones the client receives.
+  // A server passes the kinds clients send.
+  PacketLayouts layouts = kDispatchTable;
+  std::chrono::milliseconds quietTime{100};
+  // Linux retransmits a lost segment after 200 ms at the least, doubling the
+  // wait each time; 10 s covers five losses in a row on a fast link and
+  // three on a slow one.
+  std::chrono::milliseconds restTime{10'000};
+  qsizetype maxHeld = kDefaultMaxHeld;
+};
 
-  void feed(QStringView text);
-  // The quiet time passed: dispatch what is held, if anything, as one packet.
-  void flush();
-  // A new connection: forget everything held.
+class PacketFramer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using PacketHandler = std::function<void(QStringView packet)>;
+
+  using Settings = FramerSettings;
+  static constexpr qsizetype kDefaultMaxHeld = FramerSettings::kDefaultMaxHeld;
+
+  explicit PacketFramer(PacketHandler onPacket, Settings settings = {});
+
+  void feed(QStringView text, Clock::time_point arrivedAt);
+  // Dispatches what is held, as it stands, if it has been quiet for its time at `now`.
+  void expire(Clock::time_point now);
+  // When expire() should next be called; nothing while nothing is held, or
+  // while a packet handler runs.
+  std::optional<Clock::time_point> deadline() const;
+  // A new connection: forget everything held, and what was learnt of the peer.
   void reset();
-  // True while a piece waits for more data (the owner arms its quiet timer).
   bool holdsPartialPacket() const;
+  // Whether this peer ends its packets with a separator: assumed until a
+  // packet shows otherwise. A well-formed stream never shows it, so once
+  // shown it holds for the connection.
+  bool peerEndsPackets() const { return peerEndsPackets_; }
+
+  const Settings& settings() const { return settings_; }
 
  private:
+  enum class Wait { Quiet, Rest };
+
   qsizetype findPacketEnd();
+  qsizetype cutAsItStands();
+  qsizetype wholeAtArrivalEnd() const;
+  bool lacksOnlyFinalSeparator() const;
+  Wait waitForHeld() const;
   void drain();
-  void refill();
+  bool refill();
   void dispatch(qsizetype length);
   void restartScan();
+  QStringView held() const { return QStringView(buffer_).sliced(start_); }
 
   PacketHandler onPacket_;
-  qsizetype maxHeld_;
-  LayoutLookup layouts_;
+  Settings settings_;
 
   QString buffer_;       // text not yet dispatched starts at start_
   qsizetype start_ = 0;
-  QString incoming_;     // fed but not yet in buffer_: while a handler runs, or beyond maxHeld
+  bool bufferEndsArrival_ = true;  // buffer_ holds its last arrival to the end
+  // Fed but not yet in buffer_ (while a handler runs, or beyond maxHeld), and
+  // the length of each queued arrival, in order.
+  QString incoming_;
+  std::deque<qsizetype> queuedArrivals_;
   bool draining_ = false;
   bool resetRequested_ = false;
-  // A flush waits until this many characters of incoming_ (those fed before
-  // it) are in buffer_; -1: no flush pending.
-  qsizetype flushAfter_ = -1;
+  bool cutRequested_ = false;  // expire() found the held piece quiet long enough
+  Clock::time_point lastArrival_{};
+  // Whether this peer ends its packets with a separator, as the protocol's
+  // builders do; assumed until a packet shows otherwise, for the connection.
+  bool peerEndsPackets_ = true;
 
   // Scan state of the packet at start_, so each character is looked at once
   // even when the packet arrives a byte at a time. Positions are relative to start_.
   qsizetype scanFrom_ = 0;
+  qsizetype fieldStart_ = 0;  // just after the last separator found
   int separators_ = 0;
   qsizetype field2Start_ = 0, field2End_ = 0, field4Start_ = 0;
-  int separatorsWhenWhole_ = 0;   // 0: not known, or the packet carries extra fields
+  const PacketLayout* layout_ = nullptr;  // the known kind, once field 4 is complete
+  bool extraFields_ = false;              // past its layout, running on to the next header
   qsizetype headerCheckAt_ = -1;  // a separator whose following text was too short to judge
 };
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <optional>
 
 namespace yarnek::ui {
@@ -91,6 +92,8 @@ class Timer {
   virtual ~Timer() = default;
   virtual void setEnabled(bool enabled) = 0;
   virtual bool isEnabled() const = 0;
+  // Takes effect at once: an enabled timer starts its new interval now.
+  virtual void setInterval(std::chrono::milliseconds interval) = 0;
 };
 
 }  // namespace yarnek::ui

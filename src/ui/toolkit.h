@@ -52,6 +52,9 @@ class Toolkit {
   virtual std::unique_ptr<Timer> createTimer(std::chrono::milliseconds interval,
                                              std::function<void()> onTick) = 0;
 
+  // A monotonic clock: what the logic measures waits with.
+  virtual std::chrono::steady_clock::time_point monotonicNow() const = 0;
+
   // The current local time of day (with seconds) and date, in the system's
   // regional time and short date formats.
   virtual QString timeOfDayText() const = 0;

@@ -27,9 +27,15 @@ struct Outcome {
   QStringList sent;
 };
 
+using Clock = PacketFramer::Clock;
+using namespace std::chrono_literals;
+
+constexpr auto kQuiet = FramerSettings{}.quietTime;
+constexpr auto kRest = FramerSettings{}.restTime;
+
 struct RecordingFramer {
   explicit RecordingFramer(qsizetype maxHeld = PacketFramer::kDefaultMaxHeld)
-      : framer([this](QStringView packet) { onPacket(packet); }, maxHeld) {}
+      : framer([this](QStringView packet) { onPacket(packet); }, {.maxHeld = maxHeld}) {}
 
   void onPacket(QStringView packet) {
     out.pieces << packet.toString();
@@ -41,24 +47,40 @@ struct RecordingFramer {
     out.sent = sender.sent;
     return out;
   }
+  // An arrival `after` the one before.
+  void arrive(QStringView text, std::chrono::milliseconds after = 0ms) {
+    now += after;
+    framer.feed(text, now);
+  }
+  // Time passes, and the owner wakes the framer as its timer would.
+  void wait(std::chrono::milliseconds duration) {
+    now += duration;
+    framer.expire(now);
+  }
+  // Longer than any wait: nothing stays held.
+  void waitOut() { wait(kRest + 1h); }
 
   RecordingSender sender;
   RecordingReceiver receiver;
   Outcome out;
   std::function<void(QStringView)> hook;  // runs inside the handler, after dispatch
+  Clock::time_point now{};
   PacketFramer framer;
 };
 
-// Feeds `stream` cut at the given positions (ascending), then flushes.
-Outcome feedInPieces(const QString& stream, const std::vector<qsizetype>& cuts) {
+// Feeds `stream` cut at the given positions (ascending), each cut followed by
+// `gap` in which the framer is woken, then waits everything out.
+Outcome feedInPieces(const QString& stream, const std::vector<qsizetype>& cuts,
+                     std::chrono::milliseconds gap = 0ms) {
   RecordingFramer r;
   qsizetype at = 0;
   for (qsizetype cut : cuts) {
-    r.framer.feed(QStringView(stream).sliced(at, cut - at));
+    r.arrive(QStringView(stream).sliced(at, cut - at));
+    if (gap > 0ms) r.wait(gap);
     at = cut;
   }
-  r.framer.feed(QStringView(stream).sliced(at));
-  r.framer.flush();
+  r.arrive(QStringView(stream).sliced(at));
+  r.waitOut();
   EXPECT_FALSE(r.framer.holdsPartialPacket());
   return r.outcome();
 }
@@ -107,6 +129,9 @@ class MixedStream : public ::testing::Test {
 
   void expectWhole(const Outcome& out, const std::vector<qsizetype>& cuts, const std::string& what) const {
     EXPECT_EQ(out.pieces, expectedPieces(cuts)) << what;
+    expectHandledWhole(out, what);
+  }
+  void expectHandledWhole(const Outcome& out, const std::string& what) const {
     EXPECT_EQ(out.calls, expectedCalls) << what;
     EXPECT_EQ(out.sent, expectedSent) << what;
   }
@@ -129,6 +154,19 @@ TEST_F(MixedStream, EveryPacketOnceAndInOrderWhereverTheStreamIsCut) {
   std::vector<qsizetype> everyChar(stream.size() - 1);
   std::iota(everyChar.begin(), everyChar.end(), 1);
   expectWhole(feedInPieces(stream, everyChar), everyChar, "one character an arrival");
+}
+
+// A late segment: the stream cut at every character, the rest coming long
+// after the quiet time (a retransmission). Pieces that only lack their unread
+// last field, or belong to a kind nobody reads, may go before their rest; every
+// packet a branch reads is still handled once, whole and in order.
+TEST_F(MixedStream, EveryPacketHandledWholeWhenTheRestComesLate) {
+  for (auto gap : {kQuiet * 4, kQuiet * 15, kRest - 1ms}) {
+    for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+      expectHandledWhole(feedInPieces(stream, {cut}, gap),
+                         "cut at " + std::to_string(cut) + ", rest after " + std::to_string(gap.count()) + " ms");
+    }
+  }
 }
 
 TEST_F(MixedStream, RandomArrivals) {
@@ -161,7 +199,7 @@ TEST(PacketFramer, CompletePacketIsDispatchedByTheFeedThatCompletesIt) {
   RecordingFramer r;
   qsizetype complete = 0;
   for (qsizetype at = 0; at < stream.size(); ++at) {
-    r.framer.feed(QStringView(stream).sliced(at, 1));
+    r.arrive(QStringView(stream).sliced(at, 1));
     if (ends.count(at + 1)) ++complete;
     ASSERT_EQ(r.out.pieces.size(), complete) << "after character " << at;
     EXPECT_EQ(r.framer.holdsPartialPacket(), ends.count(at + 1) == 0) << "after character " << at;
@@ -169,33 +207,88 @@ TEST(PacketFramer, CompletePacketIsDispatchedByTheFeedThatCompletesIt) {
   EXPECT_EQ(r.out.pieces, packets);
 }
 
-struct HeldCase {
+// How long a piece that nothing has ended waits before it goes as it stands.
+struct WaitCase {
   const char* name;
-  QString last;  // follows a complete packet; cannot be known complete
+  QString piece;  // follows a complete packet
+  std::chrono::milliseconds wait;
+  bool peerLeavesOffSeparators = false;
 };
 
-TEST(PacketFramer, UnfinishedLastPacketWaitsForFlushThenGoesWhole) {
-  const HeldCase cases[] = {
-      {"no final separator", packetOf({u"CHT", u"30", u"K9", u"99", u"23", u"02", u"bob", u"05", u"hi", u"Lobby"}, false)},
-      {"unknown kind", packetOf({u"CHT", u"30", u"ZZ", u"", u"99"})},
-      {"cut short", QStringLiteral("CHT\u00A5\u20AC30\u00A5")},
+TEST(PacketFramer, HeldPieceWaitsByWhatItLacks) {
+  const QString roomMessage = MakeRoomMessagePacket("bob", "hello", "Lobby");
+  const QString noFinal = packetOf({u"CHT", u"30", u"K9", u"99", u"23", u"02", u"bob", u"05", u"hi", u"Lobby"}, false);
+  const QString probe = packetOf({u"CHT", u"30", u"\u00E1", u"", u"84"});
+  const WaitCase cases[] = {
+      {"cut inside a message's text", roomMessage.first(roomMessage.indexOf(u"hello") + 2), kRest},
+      {"cut inside the key", QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACK9\u00A5\u20AC99\u00A5\u20AC2"), kRest},
+      {"cut inside a separator", QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACK9\u00A5"), kRest},
+      {"cut inside the header", QStringLiteral("CHT\u00A5\u20AC3"), kRest},
+      {"last field read without its separator", noFinal, kRest},
+      {"a probe without its final separator", probe.chopped(2), kRest},
+      {"last field read without its separator, from a peer that leaves it off", noFinal, kQuiet, true},
+      {"a kind nobody reads", packetOf({u"CHT", u"30", u"ZZ", u"", u"99", u"x"}), kQuiet},
+      {"a key no kind begins with", QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACZZ\u00A5\u20AC"), kQuiet},
+      {"an unread last field unfinished", MakeTypingPacket("bob", "ann").chopped(3), kQuiet},
+      {"an extra field unfinished", probe + QStringLiteral("x\u00A5\u20ACy"), kQuiet},
   };
   const QString first = MakeTypingPacket("bob", "ann");
-  for (const HeldCase& c : cases) {
+  const QString leftOff = packetOf({u"CHT", u"30", u"9D", u"", u"15", u"", u"ann", u"Lobby"}, false);
+  for (const WaitCase& c : cases) {
     RecordingFramer r;
-    r.framer.feed(first + c.last);
-    EXPECT_EQ(r.out.pieces, QStringList{first}) << c.name;
-    EXPECT_TRUE(r.framer.holdsPartialPacket()) << c.name;
-    r.framer.flush();
-    EXPECT_EQ(r.out.pieces, (QStringList{first, c.last})) << c.name;
-    EXPECT_FALSE(r.framer.holdsPartialPacket()) << c.name;
-    r.framer.flush();
-    EXPECT_EQ(r.out.pieces.size(), 2) << c.name;
+    QStringList expected = {first};
+    if (c.peerLeavesOffSeparators) {
+      r.arrive(leftOff);
+      r.arrive(first);  // begins with the header: ends the packet before it, which lacked its separator
+      expected.prepend(leftOff);
+      ASSERT_FALSE(r.framer.peerEndsPackets()) << c.name;
+    } else {
+      r.arrive(first);
+    }
+    r.arrive(c.piece, 5ms);
+    EXPECT_EQ(r.out.pieces, expected) << c.name;
+    EXPECT_EQ(r.framer.deadline(), r.now + c.wait) << c.name;
+    r.wait(c.wait - 1ms);
+    EXPECT_EQ(r.out.pieces, expected) << c.name << ": went early";
+    r.wait(1ms);
+    EXPECT_EQ(r.out.pieces, expected << c.piece) << c.name << ": not gone at its time";
+    EXPECT_FALSE(r.framer.deadline()) << c.name;
   }
+}
+
+TEST(PacketFramer, WaitCountsFromTheLastArrival) {
   RecordingFramer r;
-  r.framer.feed(cases[0].last);
-  r.framer.flush();
-  EXPECT_EQ(r.receiver.calls, QStringList{"roomMessage(bob|hi|Lobby)"});
+  const QString piece = QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACZZ\u00A5\u20AC");
+  r.arrive(piece);
+  r.arrive(u"1", kQuiet - 10ms);
+  r.wait(10ms);  // the timer armed by the first arrival
+  EXPECT_TRUE(r.out.pieces.isEmpty());
+  r.wait(kQuiet - 10ms);
+  EXPECT_EQ(r.out.pieces, QStringList{piece + u'1'});
+}
+
+// Evidence at arrival boundaries: what a peer that leaves off its final
+// separators sends, one packet an arrival, and extra fields. (A piece still
+// short of fields is not ended by an arrival that begins like a header: see
+// the message "CHT" in room "30" in MixedStream.)
+TEST(PacketFramer, ArrivalBoundariesEndPackets) {
+  const QString joined = packetOf({u"CHT", u"30", u"9D", u"", u"15", u"", u"ann", u"Lobby"}, false);
+  const QString first = packetOf({u"CHT", u"30", u"K9", u"99", u"23", u"02", u"bob", u"05", u"one", u"Lobby"}, false);
+  const QString second = packetOf({u"CHT", u"30", u"K9", u"99", u"23", u"02", u"bob", u"05", u"two", u"Lobby"}, false);
+  RecordingFramer r;
+  r.arrive(joined);
+  r.arrive(first, 20ms);
+  r.arrive(second, 20ms);
+  EXPECT_EQ(r.out.pieces, (QStringList{joined, first}));
+  r.wait(kQuiet);  // the peer has shown it leaves the separator off
+  EXPECT_EQ(r.receiver.calls,
+            (QStringList{"userJoined(ann|Lobby)", "roomMessage(bob|one|Lobby)", "roomMessage(bob|two|Lobby)"}));
+
+  // Extra fields, ending on a separator: handled at once.
+  RecordingFramer probe;
+  probe.arrive(packetOf({u"CHT", u"30", u"\u00E1", u"", u"84", u"x", u"y"}));
+  EXPECT_EQ(probe.sender.sent, QStringList{MakeProbeReply()});
+  EXPECT_FALSE(probe.framer.holdsPartialPacket());
 }
 
 // Text without a separator never ends a packet; only the bound cuts it.
@@ -216,14 +309,14 @@ TEST(PacketFramer, NeverHoldsMoreThanTheBound) {
   const QString big = filler(3 << 20);
   {
     RecordingFramer r;
-    r.framer.feed(big);
+    r.arrive(big);
     EXPECT_EQ(r.out.pieces.size(), 3);
     expectBoundKept(r.out.pieces, PacketFramer::kDefaultMaxHeld, big);
   }
   {
     RecordingFramer r;
-    for (qsizetype at = 0; at < big.size(); at += 4000) r.framer.feed(QStringView(big).sliced(at, std::min<qsizetype>(4000, big.size() - at)));
-    r.framer.flush();
+    for (qsizetype at = 0; at < big.size(); at += 4000) r.arrive(QStringView(big).sliced(at, std::min<qsizetype>(4000, big.size() - at)));
+    r.waitOut();
     expectBoundKept(r.out.pieces, PacketFramer::kDefaultMaxHeld, big);
   }
   // A small bound, arrivals of every size around it.
@@ -234,21 +327,21 @@ TEST(PacketFramer, NeverHoldsMoreThanTheBound) {
   std::uniform_int_distribution<qsizetype> size(1, 3 * maxHeld);
   for (qsizetype at = 0; at < text.size();) {
     const qsizetype n = std::min(size(rng), text.size() - at);
-    r.framer.feed(QStringView(text).sliced(at, n));
+    r.arrive(QStringView(text).sliced(at, n));
     at += n;
   }
-  r.framer.flush();
+  r.waitOut();
   expectBoundKept(r.out.pieces, maxHeld, text);
 }
 
 TEST(PacketFramer, ResetDropsWhatIsHeld) {
   RecordingFramer r;
-  r.framer.feed(QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACK9\u00A5\u20AC99"));
+  r.arrive(QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACK9\u00A5\u20AC99"));
   r.framer.reset();
   EXPECT_FALSE(r.framer.holdsPartialPacket());
   const QString whole = MakeTypingPacket("bob", "ann");
-  r.framer.feed(whole);
-  r.framer.flush();
+  r.arrive(whole);
+  r.waitOut();
   EXPECT_EQ(r.out.pieces, QStringList{whole});
 }
 
@@ -271,27 +364,46 @@ class ReentrantFramer : public ::testing::Test {
 };
 
 TEST_F(ReentrantFramer, FedInsideAHandlerComesAfterWhatWasFedBefore) {
-  onFirstPacket([&] { r.framer.feed(c); });
-  r.framer.feed(a + b);
+  onFirstPacket([&] { r.arrive(c); });
+  r.arrive(a + b);
   EXPECT_EQ(r.out.pieces, (QStringList{a, b, c}));
 }
 
-TEST_F(ReentrantFramer, FlushInsideAHandlerTakesOnlyWhatCameBeforeIt) {
+// A timer that fires inside a handler (a send lets events run) while the
+// arrival is still being drained cuts nothing: the tail came after it was armed.
+TEST_F(ReentrantFramer, ExpireInsideAHandlerCutsNothing) {
+  r.arrive(partial);
+  r.hook = [&](QStringView packet) {
+    if (packet == a) r.wait(kRest * 2);
+  };
+  r.arrive(a + b + partial, kQuiet - 1ms);
+  EXPECT_EQ(r.out.pieces, (QStringList{partial, a, b}));
+  EXPECT_EQ(r.framer.deadline(), r.now - kRest * 2 + kQuiet);
+  r.arrive(u"\u00A5\u20AC99\u00A5\u20ACx\u00A5\u20AC");
+  r.waitOut();
+  EXPECT_EQ(r.out.pieces.last(), partial + QStringLiteral("\u00A5\u20AC99\u00A5\u20ACx\u00A5\u20AC"));
+}
+
+// Arrivals queued while a handler runs keep their boundaries as evidence.
+TEST_F(ReentrantFramer, QueuedArrivalsKeepTheirBoundaries) {
+  const QString probe = packetOf({u"CHT", u"30", u"\u00E1", u"", u"84", u"x"});
   onFirstPacket([&] {
-    r.framer.flush();
-    r.framer.feed(c);
+    r.arrive(partial);
+    r.arrive(probe);  // ends the partial piece; ends on a separator, so goes at once
+    r.arrive(c);
   });
-  r.framer.feed(a + b + partial);
-  EXPECT_EQ(r.out.pieces, (QStringList{a, b, partial, c}));
+  r.arrive(a);
+  EXPECT_EQ(r.out.pieces, (QStringList{a, partial, probe, c}));
+  EXPECT_EQ(r.sender.sent, QStringList{MakeProbeReply()});
 }
 
 TEST_F(ReentrantFramer, ResetInsideAHandlerDropsTheRestButKeepsLaterFeeds) {
   onFirstPacket([&] {
     r.framer.reset();
-    r.framer.feed(c);
+    r.arrive(c);
   });
-  r.framer.feed(a + b + partial);
-  r.framer.flush();
+  r.arrive(a + b + partial);
+  r.waitOut();
   EXPECT_EQ(r.out.pieces, (QStringList{a, c}));
 }
 
@@ -301,11 +413,11 @@ TEST_F(ReentrantFramer, PacketStaysReadableWhileItsHandlerFeedsMuch) {
   r.hook = [&](QStringView packet) {
     if (r.out.pieces.size() != 1) return;
     const QString before = packet.toString();
-    r.framer.feed(many);
-    r.framer.feed(packet);  // the packet's own text, fed back
+    r.arrive(many);
+    r.arrive(packet);  // the packet's own text, fed back
     EXPECT_EQ(packet, before);
   };
-  r.framer.feed(a + b);
+  r.arrive(a + b);
   ASSERT_EQ(r.out.pieces.size(), copies + 3);
   EXPECT_EQ(r.out.pieces.first(2), (QStringList{a, b}));
   EXPECT_EQ(r.out.pieces.count(c), copies);
@@ -317,7 +429,7 @@ TEST_F(ReentrantFramer, CallersTextMayGoAwayWhileHandlersRun) {
     RecordingFramer local(maxHeld);
     auto arrival = std::make_unique<QString>(a + b + c);
     local.hook = [&](QStringView) { arrival.reset(); };  // e.g. the socket layer reuses its buffer
-    local.framer.feed(*arrival);
+    local.arrive(*arrival);
     EXPECT_EQ(local.out.pieces, (QStringList{a, b, c})) << "bound " << maxHeld;
   }
 }

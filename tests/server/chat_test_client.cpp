@@ -15,7 +15,7 @@ class ChatTestClient::Reader : public PacketSender, public PacketReceiver {
         answerProbes_(answerProbes),
         framer_([this](QStringView packet) { HandlePacket(packet, *this, *this); }) {}
 
-  void feed(const QByteArray& bytes) { framer_.feed(decodeWindows1252(bytes)); }
+  void feed(const QByteArray& bytes) { framer_.feed(decodeWindows1252(bytes), PacketFramer::Clock::now()); }
 
   // The dispatcher's answer to a Probe.
   bool SendToServer(const QString& packet) override {

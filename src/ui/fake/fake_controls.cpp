@@ -150,4 +150,8 @@ void FakeTimer::setEnabled(bool enabled) {
   record(QStringLiteral("Enabled"), boolText(enabled));
 }
 
+void FakeTimer::setInterval(std::chrono::milliseconds interval) {
+  record(QStringLiteral("Interval"), QString::number(interval.count()));
+}
+
 }  // namespace yarnek::fake

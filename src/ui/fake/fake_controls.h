@@ -142,6 +142,7 @@ class FakeTimer : public ui::Timer, public FakeControl {
   FakeTimer(CallLog& log, QString name, bool enabled) : FakeControl(log, std::move(name)), enabled_(enabled) {}
   void setEnabled(bool enabled) override;
   bool isEnabled() const override { return enabled_; }
+  void setInterval(std::chrono::milliseconds interval) override;
   // The toolkit raises a tick (only while enabled, as a real timer would).
   void tick() { if (enabled_ && onTick) onTick(); }
   std::function<void()> onTick;

@@ -4,15 +4,31 @@
 
 namespace yarnek::fake {
 
+// Knows its interval, so that advanceClock() fires it when it is due.
 class FakeToolkit::OwnedTimer : public FakeTimer {
  public:
-  OwnedTimer(FakeToolkit& owner, QString name) : FakeTimer(owner.log, std::move(name), false), owner_(owner) {
+  OwnedTimer(FakeToolkit& owner, QString name, std::chrono::milliseconds interval)
+      : FakeTimer(owner.log, std::move(name), false), owner_(owner), interval_(interval) {
     owner_.timers_.push_back(this);
   }
   ~OwnedTimer() override { std::erase(owner_.timers_, this); }
 
+  void setEnabled(bool enabled) override {
+    FakeTimer::setEnabled(enabled);
+    dueAt = owner_.clock + interval_;
+  }
+  void setInterval(std::chrono::milliseconds interval) override {
+    FakeTimer::setInterval(interval);
+    interval_ = interval;
+    dueAt = owner_.clock + interval_;
+  }
+  void fired() { dueAt = owner_.clock + interval_; }
+
+  std::chrono::steady_clock::time_point dueAt;
+
  private:
   FakeToolkit& owner_;
+  std::chrono::milliseconds interval_;
 };
 
 FakeToolkit::FakeToolkit() : login_(std::make_unique<FakeLoginView>(log)) {}
@@ -96,7 +112,7 @@ void FakeToolkit::runEventsFor(std::chrono::milliseconds duration) {
 }
 
 std::unique_ptr<ui::Timer> FakeToolkit::createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {
-  auto timer = std::make_unique<OwnedTimer>(*this, QStringLiteral("timer#%1").arg(++timersCreated_));
+  auto timer = std::make_unique<OwnedTimer>(*this, QStringLiteral("timer#%1").arg(++timersCreated_), interval);
   timer->onTick = std::move(onTick);
   log.record(QStringLiteral("timer#%1.Create=%2").arg(timersCreated_).arg(interval.count()));
   return timer;
@@ -107,6 +123,21 @@ void FakeToolkit::fireTimers() {
   for (OwnedTimer* timer : now) {
     if (std::find(timers_.begin(), timers_.end(), timer) != timers_.end()) timer->tick();
   }
+}
+
+void FakeToolkit::advanceClock(std::chrono::milliseconds duration) {
+  const auto until = clock + duration;
+  for (;;) {
+    OwnedTimer* next = nullptr;
+    for (OwnedTimer* timer : timers_) {
+      if (timer->isEnabled() && timer->dueAt <= until && (next == nullptr || timer->dueAt < next->dueAt)) next = timer;
+    }
+    if (next == nullptr) break;
+    clock = std::max(clock, next->dueAt);
+    next->fired();
+    next->tick();
+  }
+  clock = until;
 }
 
 void FakeToolkit::endProgram() {

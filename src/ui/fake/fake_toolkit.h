@@ -32,6 +32,7 @@ class FakeToolkit : public ui::Toolkit {
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
+  std::chrono::steady_clock::time_point monotonicNow() const override { return clock; }
   QString timeOfDayText() const override { return timeOfDay; }
   QString shortDateText() const override { return shortDate; }
   QString programFolder() const override { return programDir; }
@@ -39,6 +40,7 @@ class FakeToolkit : public ui::Toolkit {
   void endProgram() override;
 
   // --- what a test sets
+  std::chrono::steady_clock::time_point clock{};  // monotonicNow(); moved only by advanceClock()
   QString timeOfDay = QStringLiteral("12:34:56");
   QString shortDate = QStringLiteral("15/12/2026");
   QString programDir = QStringLiteral("/dev/null/program");
@@ -61,6 +63,9 @@ class FakeToolkit : public ui::Toolkit {
   void userClosesMessageWindow(FakeMessageView& view);
   // Fires every enabled timer created with createTimer once.
   void fireTimers();
+  // Moves the clock on by `duration`, firing each enabled timer whenever its
+  // interval has passed since it was enabled, given an interval or last fired.
+  void advanceClock(std::chrono::milliseconds duration);
   const ui::EventSinks& sinks() const { return sinks_; }
   bool ended() const { return ended_; }
   int pumps() const { return pumps_; }

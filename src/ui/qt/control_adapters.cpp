@@ -58,4 +58,6 @@ void QtTimer::setEnabled(bool enabled) {
 
 bool QtTimer::isEnabled() const { return timer_->isActive(); }
 
+void QtTimer::setInterval(std::chrono::milliseconds interval) { timer_->setInterval(interval); }
+
 }  // namespace yarnek::qtui

@@ -55,6 +55,7 @@ class QtTimer final : public ui::Timer {
 
   void setEnabled(bool enabled) override;
   bool isEnabled() const override;
+  void setInterval(std::chrono::milliseconds interval) override;
 
  private:
   struct Tick {

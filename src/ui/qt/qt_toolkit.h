@@ -63,6 +63,7 @@ class QtToolkit final : public ui::Toolkit {
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
 
+  std::chrono::steady_clock::time_point monotonicNow() const override { return std::chrono::steady_clock::now(); }
   QString timeOfDayText() const override;
   QString shortDateText() const override;
   QString programFolder() const override;
