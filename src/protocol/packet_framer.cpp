@@ -178,6 +178,21 @@ PacketFramer::Wait PacketFramer::waitForHeld() const {
   }
 }
 
+// A known kind still short of fields its receiver reads may have its own
+// next fields spell a header (a message "CHT" in a room "30"). When the
+// arrival that begins so gives it exactly its layout's fields, ending where a
+// header or the arrival's end follows, it is the rest of the held packet.
+bool PacketFramer::arrivalCompletesHeld(QStringView arrival) const {
+  if (layout_ == nullptr || separators_ >= layout_->fieldsRead || lacksOnlyFinalSeparator()) return false;
+  qsizetype at = 0;
+  for (int missing = layout_->separatorsWhenWhole - separators_; missing > 0; --missing) {
+    const qsizetype sep = indexOfFieldSeparator(arrival, at);
+    if (sep < 0) return true;  // it may still: no evidence against
+    at = sep + FieldSeparator.size();
+  }
+  return headerState(arrival.sliced(at)) != 0;
+}
+
 // When no packet end is found in what is held: the length to dispatch as it
 // stands, or -1 to wait for more.
 qsizetype PacketFramer::cutAsItStands() {
@@ -185,12 +200,9 @@ qsizetype PacketFramer::cutAsItStands() {
   if (size == 0) return -1;
   if (size >= settings_.maxHeld) return size;
   if (!bufferEndsArrival_) return -1;  // the rest of this arrival is still queued
-  // A known kind still short of fields its receiver reads is not ended by a
-  // header at the next arrival's start: its own next fields may spell one
-  // (a message "CHT" in a room "30"), and cut short it would only be dropped.
-  const bool lacksFields = layout_ != nullptr && separators_ < layout_->fieldsRead && !lacksOnlyFinalSeparator();
-  const bool nextArrivalBegins = !lacksFields && !queuedArrivals_.empty() &&
-                                 beginsWithHeader(QStringView(incoming_).first(queuedArrivals_.front()));
+  const QStringView nextArrival =
+      queuedArrivals_.empty() ? QStringView() : QStringView(incoming_).first(queuedArrivals_.front());
+  const bool nextArrivalBegins = beginsWithHeader(nextArrival) && !arrivalCompletesHeld(nextArrival);
   if (nextArrivalBegins || cutRequested_) {
     // A packet that had all it needs but its final separator, ended by the
     // next arrival or by silence: this peer leaves the separator off.

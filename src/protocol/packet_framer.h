@@ -16,8 +16,11 @@
 //  3. The start of an arrival: an arrival that begins with the header ends
 //     whatever was held before it, which is dispatched first, as it stands.
 //     Peers write a packet at a time, so this is where a packet that lacks
-//     its final separator ends. Not so for a known kind still short of fields
-//     its receiver reads: by (1) its next fields may spell a header.
+//     its final separator ends, and where a peer that sent a packet short of
+//     fields starts over. One exception: a known kind still short of fields
+//     its receiver reads, when the arrival gives it exactly the fields of its
+//     layout (its own next fields may spell a header: a message "CHT" in a
+//     room "30").
 //  4. The end of an arrival: a known kind that ends there on a separator (or
 //     on a separator and the beginning of a header), past its layout's
 //     fields, is dispatched at once, extra fields and all.
@@ -110,6 +113,7 @@ class PacketFramer {
   qsizetype cutAsItStands();
   qsizetype wholeAtArrivalEnd() const;
   bool lacksOnlyFinalSeparator() const;
+  bool arrivalCompletesHeld(QStringView arrival) const;
   Wait waitForHeld() const;
   void drain();
   bool refill();

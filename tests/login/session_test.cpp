@@ -1,5 +1,6 @@
 #include "login/session.h"
 
+#include "protocol/packet_framer.h"
 #include "protocol/protocol_test_support.h"
 #include "ui/fake/fake_socket.h"
 #include "ui/fake/fake_toolkit.h"
@@ -13,6 +14,9 @@ namespace {
 
 using test::packetOf;
 using test::RecordingReceiver;
+using namespace std::chrono_literals;
+
+const FramerSettings kFramer;
 
 const QString kStatus = QStringLiteral("frmClient.Stat.Panels(1).Text=");
 const QString kLoginBob = QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20ACA8\u00A5\u20AC94\u00A5\u20AC03\u00A5\u20AC10&\u00A5\u20ACBob\u00A5\u20AC");
@@ -158,7 +162,8 @@ TEST_F(SessionTest, StatusAfterTheLoginSendTellsWhatHappenedMeanwhile) {
 }
 
 TEST_F(SessionTest, PacketsCutOrJoinedAcrossArrivalsReachTheReceiverOnceEachInOrder) {
-  // The last packet lacks its final separator: only the quiet time ends it.
+  // The last packet lacks its final separator: it may be a packet cut in its
+  // last field, so it waits for its rest, and only the rest time ends it.
   const QString stream = roomList(u"Lobby (2)/") + roomMessage(u"Ann", u"a\u00A5b") + probe() +
                          packetOf({u"CHT", u"30", u"m/", u"x", u"\u00B048", u"x", u"Ann"}, false);
   const QStringList expected = {"roomList(Lobby (2)/)", "roomMessage(Ann|a\u00A5b|Lobby)", "typingNotice(Ann)"};
@@ -171,11 +176,83 @@ TEST_F(SessionTest, PacketsCutOrJoinedAcrossArrivalsReachTheReceiverOnceEachInOr
 
     EXPECT_EQ(receiver.calls, expected.mid(0, 2));
     EXPECT_EQ(socket.sent(), QStringList{kProbeReply});
-    toolkit.fireTimers();
+    toolkit.advanceClock(kFramer.restTime - 1ms);
+    EXPECT_EQ(receiver.calls, expected.mid(0, 2));
+    toolkit.advanceClock(1ms);
     EXPECT_EQ(receiver.calls, expected);
-    toolkit.fireTimers();  // the timer stopped with the flush
+    toolkit.advanceClock(kFramer.restTime);
     EXPECT_EQ(receiver.calls, expected);
   }
+}
+
+// What real network timing does to a stream: segments held back for a
+// retransmission, and a server that leaves off its final separators, each
+// packet an arrival of its own.
+TEST_F(SessionTest, EveryPacketOnceAndWholeUnderNetworkTiming) {
+  struct Arrival {
+    std::chrono::milliseconds after;  // since the arrival before
+    QString text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    QStringList expected;
+  };
+  const QString message = roomMessage(u"Ann", u"hello there");
+  const qsizetype insideText = message.indexOf(u"there");
+  const auto leftOff = [](QString packet) { return packet.chopped(FieldSeparator.size()); };
+  const QString joined = packetOf({u"CHT", u"30", u"9D", u"x", u"15", u"x", u"Ann", u"Lobby"});
+  const Case cases[] = {
+      {"a message cut inside its text, the rest 400 ms later",
+       {{0ms, message.first(insideText)}, {400ms, message.sliced(insideText)}},
+       {"roomMessage(Ann|hello there|Lobby)"}},
+      {"the same, the rest 1.5 s later",
+       {{0ms, message.first(insideText)}, {1500ms, message.sliced(insideText)}},
+       {"roomMessage(Ann|hello there|Lobby)"}},
+      {"three packets without final separators, 20 ms apart",
+       {{0ms, leftOff(joined)},
+        {20ms, leftOff(roomMessage(u"Ann", u"one"))},
+        {20ms, leftOff(roomMessage(u"Cid", u"two"))}},
+       {"userJoined(Ann|Lobby)", "roomMessage(Ann|one|Lobby)", "roomMessage(Cid|two|Lobby)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    receiver.calls.clear();
+    loginAndConnect();
+    for (const Arrival& arrival : c.arrivals) {
+      toolkit.advanceClock(arrival.after);
+      socket.arrive(arrival.text);
+    }
+    toolkit.advanceClock(kFramer.quietTime);
+    EXPECT_EQ(receiver.calls, c.expected);
+    toolkit.advanceClock(kFramer.restTime);
+    EXPECT_EQ(receiver.calls, c.expected);
+  }
+}
+
+TEST_F(SessionTest, ProbeWithExtraFieldsIsAnsweredAtOnce) {
+  loginAndConnect();
+  socket.arrive(probe() + packetOf({u"extra", u"more"}));
+  EXPECT_EQ(socket.sent(), QStringList{kProbeReply});
+}
+
+// The timer armed by one arrival fires inside the probe reply's send while
+// the next arrival is being drained; the tail of that arrival came after it
+// was armed and waits for its rest.
+TEST_F(SessionTest, TimerFiringInsideASendCutsNothingThatCameAfterIt) {
+  const QString typing = packetOf({u"CHT", u"30", u"m/", u"x", u"\u00B048", u"x", u"Ann", u"Bob"});
+  const QString message = packetOf({u"CHT", u"30", u"*\u00AE", u"x", u"91", u"x", u"Ann", u"x", u"Bob", u"hello"});
+  const qsizetype insideText = message.indexOf(u"llo");
+  loginAndConnect();
+  socket.arrive(typing.chopped(3));  // waits the quiet time: only its unread last field is unfinished
+  toolkit.advanceClock(kFramer.quietTime - 1ms);
+  toolkit.duringNextPump([&] { toolkit.advanceClock(10ms); });  // inside the reply's send
+  socket.arrive(typing.last(3) + probe() + message.first(insideText));
+  ASSERT_EQ(socket.sent(), QStringList{kProbeReply});
+  EXPECT_EQ(receiver.calls, QStringList{"typingNotice(Ann)"});
+  toolkit.advanceClock(300ms);
+  socket.arrive(message.sliced(insideText));
+  EXPECT_EQ(receiver.calls, (QStringList{"typingNotice(Ann)", "privateMessage(Ann|hello)"}));
 }
 
 TEST_F(SessionTest, NewLoginStartsANewStream) {
@@ -183,7 +260,7 @@ TEST_F(SessionTest, NewLoginStartsANewStream) {
   socket.arrive(QStringLiteral("CHT\u00A5\u20AC30\u00A5\u20AC8B\u00A5\u20ACx\u00A5\u20AC00\u00A5\u20ACOld"));
   loginAndConnect();
   socket.arrive(roomList(u"New/"));
-  toolkit.fireTimers();
+  toolkit.advanceClock(kFramer.restTime);
   EXPECT_EQ(receiver.calls, QStringList{"roomList(New/)"});
 }
 
