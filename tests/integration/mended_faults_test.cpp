@@ -134,5 +134,31 @@ TEST(MendedFaults, PacketsCutOrJoinedOnTheWayAreEachShownOnce) {
   EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
 }
 
+// Real network timing: a segment held back for a retransmission, and a server
+// that leaves off its packets' final separators, writing one packet at a time.
+TEST(MendedFaults, PacketsOnLateSegmentsOrWithoutFinalSeparatorsAreEachShownOnceWhole) {
+  LiveClient app(QStringLiteral("127.0.0.94"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  TestServer& server = app.server();
+  const auto line = [](const char* sender, const char* text) {
+    return MakeRoomMessagePacket(QString::fromLatin1(sender), QString::fromLatin1(text), QStringLiteral("Lobby"));
+  };
+
+  const QString late = line("Bob", "the rest comes late");
+  ASSERT_TRUE(server.sendCutAt(late, {late.indexOf(u"comes")}, 600ms));
+  for (const char* text : {"one", "two", "three"}) {
+    ASSERT_TRUE(server.send(line("carol", text).chopped(FieldSeparator.size())));
+    pumpEvents(20ms);
+  }
+
+  const QStringList expected = {QStringLiteral("Bob: the rest comes late"), QStringLiteral("carol: one"),
+                                QStringLiteral("carol: two"), QStringLiteral("carol: three")};
+  EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() >= 4 + expected.size(); }));
+  pumpEvents(300ms);  // past the quiet time: nothing more, nothing twice
+  EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
+}
+
 }  // namespace
 }  // namespace yarnek::test
