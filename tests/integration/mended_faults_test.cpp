@@ -1,7 +1,7 @@
 // The faults the client mends, as the user sees them on the real windows:
 // a message that could not go out says so, the separator is never sent,
 // characters without a Windows-1252 byte go out as "?" and are shown so, and
-// packets cut or joined by TCP are each shown once.
+// packets cut, joined or held back by TCP are each shown once, whole.
 // Addresses 127.0.0.90 to 127.0.0.99.
 
 #include "live_client.h"
@@ -108,16 +108,20 @@ TEST(MendedFaults, CharactersWithoutAWindows1252ByteGoOutAsQuestionMarksAndAreSh
             chatLine(QStringLiteral("abc"), QStringLiteral("snow ?, caf\u00E9 \u20AC5"), ui::Red));
 }
 
-TEST(MendedFaults, PacketsCutOrJoinedOnTheWayAreEachShownOnce) {
+// A room message in the Lobby, as the server sends it.
+QString line(const char* sender, const char* text) {
+  return MakeRoomMessagePacket(QString::fromLatin1(sender), QString::fromLatin1(text), QStringLiteral("Lobby"));
+}
+
+// However TCP cuts or joins packets, and with real network timing: a segment
+// held back for a retransmission, and a server that leaves off its packets'
+// final separators, writing one packet at a time.
+TEST(MendedFaults, PacketsCutJoinedLateOrWithoutFinalSeparatorsAreEachShownOnceWhole) {
   LiveClient app(QStringLiteral("127.0.0.93"));
   app.start();
   ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
   QWidget* chat = app.chatWindow();
   TestServer& server = app.server();
-  const QString lobby = QStringLiteral("Lobby");
-  const auto line = [&](const char* sender, const char* text) {
-    return MakeRoomMessagePacket(QString::fromLatin1(sender), QString::fromLatin1(text), lobby);
-  };
 
   ASSERT_TRUE(server.sendInPieces(line("Bob", "every byte apart"), 1));
   ASSERT_TRUE(server.sendJoined({line("Bob", "two in"), line("carol", "one write")}));
@@ -125,38 +129,20 @@ TEST(MendedFaults, PacketsCutOrJoinedOnTheWayAreEachShownOnce) {
   const QByteArray two = encodeWindows1252(line("dave", "split") + line("erin", "across"));
   const qsizetype inSeparator = two.indexOf('\x80');  // the piece before ends with A5
   ASSERT_TRUE(server.sendBytesCutAt(two, {inSeparator, two.size() / 2 + 3}));
-
-  const QStringList expected = {QStringLiteral("Bob: every byte apart"), QStringLiteral("Bob: two in"),
-                                QStringLiteral("carol: one write"), QStringLiteral("dave: split"),
-                                QStringLiteral("erin: across")};
-  EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() >= 4 + expected.size(); }));
-  pumpEvents(150ms);  // past the client's quiet time: nothing is shown twice
-  EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
-}
-
-// Real network timing: a segment held back for a retransmission, and a server
-// that leaves off its packets' final separators, writing one packet at a time.
-TEST(MendedFaults, PacketsOnLateSegmentsOrWithoutFinalSeparatorsAreEachShownOnceWhole) {
-  LiveClient app(QStringLiteral("127.0.0.94"));
-  app.start();
-  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
-  QWidget* chat = app.chatWindow();
-  TestServer& server = app.server();
-  const auto line = [](const char* sender, const char* text) {
-    return MakeRoomMessagePacket(QString::fromLatin1(sender), QString::fromLatin1(text), QStringLiteral("Lobby"));
-  };
-
   const QString late = line("Bob", "the rest comes late");
   ASSERT_TRUE(server.sendCutAt(late, {late.indexOf(u"comes")}, 600ms));
   for (const char* text : {"one", "two", "three"}) {
-    ASSERT_TRUE(server.send(line("carol", text).chopped(FieldSeparator.size())));
+    ASSERT_TRUE(server.send(line("fay", text).chopped(FieldSeparator.size())));
     pumpEvents(20ms);
   }
 
-  const QStringList expected = {QStringLiteral("Bob: the rest comes late"), QStringLiteral("carol: one"),
-                                QStringLiteral("carol: two"), QStringLiteral("carol: three")};
+  const QStringList expected = {QStringLiteral("Bob: every byte apart"), QStringLiteral("Bob: two in"),
+                                QStringLiteral("carol: one write"),      QStringLiteral("dave: split"),
+                                QStringLiteral("erin: across"),          QStringLiteral("Bob: the rest comes late"),
+                                QStringLiteral("fay: one"),              QStringLiteral("fay: two"),
+                                QStringLiteral("fay: three")};
   EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() >= 4 + expected.size(); }));
-  pumpEvents(300ms);  // past the quiet time: nothing more, nothing twice
+  pumpEvents(300ms);  // past the client's quiet time: nothing more, nothing twice
   EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
 }
 
