@@ -42,11 +42,14 @@ void PacketFramer::feed(QStringView text, Clock::time_point arrivedAt) {
 }
 
 void PacketFramer::expire(Clock::time_point now) {
-  if (draining_ || !holdsPartialPacket()) return;
-  const auto wait = waitForHeld() == Wait::Rest ? settings_.restTime : settings_.quietTime;
-  if (now - lastArrival_ < wait) return;
-  cutRequested_ = true;
-  drain();
+  // Each cut dispatches something; what it leaves (the beginning of a next
+  // packet) may have waited its own time too.
+  while (!draining_ && holdsPartialPacket()) {
+    const auto wait = waitForHeld() == Wait::Rest ? settings_.restTime : settings_.quietTime;
+    if (now - lastArrival_ < wait) return;
+    cutRequested_ = true;
+    drain();
+  }
 }
 
 std::optional<PacketFramer::Clock::time_point> PacketFramer::deadline() const {
