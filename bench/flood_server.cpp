@@ -50,17 +50,17 @@ void FloodServer::onPacket(QStringView packet) {
   const std::optional<server::ClientPacket> parsed = server::parseClientPacket(packet);
   if (!parsed || !client_) return;
   switch (parsed->kind) {
-    case server::ClientPacketKind::Login:
+    case PacketKind::Login:
       client_->write(encodeWindows1252(
           server::MakeRoomListPacket(server::SlashTerminatedList({server::RoomListEntry(kRoom, 1)}))));
       break;
-    case server::ClientPacketKind::JoinRoom:
+    case PacketKind::JoinRoom:
       if (!flooding_) {
         flooding_ = true;
         QTimer::singleShot(kSettleMs, this, [this] { startFlood(); });
       }
       break;
-    case server::ClientPacketKind::ProbeReply:
+    case PacketKind::ProbeReply:
       if (flooding_ && !done_) {
         floodSeconds_ = double(sinceFlood_.nsecsElapsed()) / 1e9;
         done_ = true;

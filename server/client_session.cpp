@@ -81,7 +81,7 @@ void ClientSession::onPacket(QStringView packet) {
   if (closing_) return;
   const std::optional<ClientPacket> parsed = parseClientPacket(packet);
   if (!parsed) return;  // not a packet a client sends: ignored, like any unknown key
-  if (parsed->kind == ClientPacketKind::ProbeReply) {
+  if (parsed->kind == PacketKind::ProbeReply) {
     probeTimeout_.stop();
     return;
   }

@@ -10,35 +10,34 @@ PacketRouter::PacketRouter(RoomRegistry& rooms, const QHash<SessionId, ClientSes
     : rooms_(rooms), sessions_(sessions), log_(std::move(log)) {}
 
 void PacketRouter::route(ClientSession& from, const ClientPacket& packet) {
-  if (packet.kind == ClientPacketKind::Login) {
+  if (packet.kind == PacketKind::Login) {
     logIn(from, packet.nickname);
     return;
   }
   if (!from.isLoggedIn()) return;  // nobody to speak for yet
   switch (packet.kind) {
-    case ClientPacketKind::CreateRoom:
+    case PacketKind::CreateRoom:
       createRoom(from, packet.room);
       break;
-    case ClientPacketKind::JoinRoom:
+    case PacketKind::JoinRoom:
       joinRoom(from, packet.room);
       break;
-    case ClientPacketKind::RoomMessage:
+    case PacketKind::RoomMessage:
       sayInRoom(from, packet.text, packet.room);
       break;
-    case ClientPacketKind::LeaveRoom:
+    case PacketKind::LeaveRoom:
       leaveRoom(from, packet.room);
       break;
-    case ClientPacketKind::PrivateMessage:
+    case PacketKind::PrivateMessage:
       sendPrivate(from, packet.recipient,
                   MakePrivateMessagePacket(from.nickname(), packet.recipient.toLower(), packet.text));
       break;
-    case ClientPacketKind::TypingNotice:
+    case PacketKind::TypingNotice:
       sendPrivate(from, packet.recipient,
                   MakeTypingPacket(from.nickname(), packet.recipient.toLower()));
       break;
-    case ClientPacketKind::Login:
-    case ClientPacketKind::ProbeReply:
-      break;
+    default:
+      break;  // a Login was handled above; a ProbeReply is the session's
   }
 }
 

@@ -15,7 +15,7 @@ ClientPacketStream::ClientPacketStream(PacketHandler onPacket, qsizetype maxPack
       // The framer knows the client packets' layouts, so each one is handed on as
       // soon as its last separator arrives.
       framer_([this](QStringView packet) { onFramed(packet); },
-              {.layouts = kClientLayouts, .quietTime = quietTime, .maxHeld = maxPacket}) {
+              {.layouts = kServerReceives, .quietTime = quietTime, .maxHeld = maxPacket}) {
   waitTimer_.setSingleShot(true);
   waitTimer_.setTimerType(Qt::PreciseTimer);
   connect(&waitTimer_, &QTimer::timeout, this, [this] {

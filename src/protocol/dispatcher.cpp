@@ -1,36 +1,11 @@
 #include "protocol/dispatcher.h"
 
-#include "protocol/dispatch_table.h"
+#include "protocol/packet_catalogue.h"
+#include "protocol/packet_fields.h"
 #include "protocol/packets.h"
-
-#include <array>
 
 namespace yarnek {
 namespace {
-
-// No branch reads beyond field 9, so only the first ten fields are kept;
-// `count` says how many fields the packet has, saturating at eleven.
-struct SplitFields {
-  static constexpr int kKept = 10;
-  std::array<QStringView, kKept> field{};
-  int count = 0;
-};
-
-SplitFields splitFields(QStringView packet) {
-  SplitFields out;
-  qsizetype start = 0;
-  while (out.count < SplitFields::kKept) {
-    const qsizetype sep = indexOfFieldSeparator(packet, start);
-    if (sep < 0) {
-      out.field[out.count++] = packet.sliced(start);
-      return out;
-    }
-    out.field[out.count++] = packet.sliced(start, sep - start);
-    start = sep + FieldSeparator.size();
-  }
-  out.count += 1;  // there is text after the tenth field's separator: at least one more field
-  return out;
-}
 
 const QString& probeReply() {
   static const QString reply = MakeProbeReply();
@@ -40,36 +15,39 @@ const QString& probeReply() {
 }  // namespace
 
 void HandlePacket(QStringView packet, PacketSender& sender, PacketReceiver& receiver) {
-  const SplitFields f = splitFields(packet);
-  if (f.count < 5) return;  // no key
-  const PacketLayout* entry = findPacketLayout(kDispatchTable, f.field[2], f.field[4]);
-  if (entry == nullptr || f.count < entry->fieldsRead) return;
+  const PacketFields p = splitPacketFields(packet);
+  if (p.count < 5) return;  // no key
+  const PacketLayout* layout = findPacketLayout(kClientReceives, p.field[2], p.field[4]);
+  if (layout == nullptr || p.count < layout->fieldsRead) return;
 
-  switch (kindOf(*entry)) {
+  const auto& f = p.field;
+  switch (layout->kind) {
     case PacketKind::Probe:
       sender.SendToServer(probeReply());
       break;
     case PacketKind::RoomList:
-      receiver.roomListArrived(f.field[5]);
+      receiver.roomListArrived(f[RoomListField::Entries]);
       break;
     case PacketKind::UserList:
-      receiver.userListArrived(f.field[6]);
+      receiver.userListArrived(f[UserListField::Nicknames]);
       break;
     case PacketKind::RoomMessage:
-      receiver.roomMessageArrived(f.field[6], f.field[8], f.field[9]);
+      receiver.roomMessageArrived(f[RoomMessageField::Sender], f[RoomMessageField::Text], f[RoomMessageField::Room]);
       break;
     case PacketKind::UserJoined:
-      receiver.userJoinedArrived(f.field[6], f.field[7]);
+      receiver.userJoinedArrived(f[UserJoinedField::Nickname], f[UserJoinedField::Room]);
       break;
     case PacketKind::LeaveRoom:
-      receiver.leaveRoomArrived(f.field[7], f.field[9]);
+      receiver.leaveRoomArrived(f[LeaveRoomField::Nickname], f[LeaveRoomField::Room]);
       break;
     case PacketKind::PrivateMessage:
-      receiver.privateMessageArrived(f.field[6], f.field[9]);
+      receiver.privateMessageArrived(f[PrivateMessageField::Sender], f[PrivateMessageField::Text]);
       break;
     case PacketKind::TypingNotice:
-      receiver.typingNoticeArrived(f.field[6]);
+      receiver.typingNoticeArrived(f[TypingNoticeField::Sender]);
       break;
+    default:
+      break;  // the kinds only clients send are not in the client's table
   }
 }
 

@@ -52,8 +52,7 @@
 // queued arrival's start and end still counted as evidence, once the handler
 // returns. The framer must outlive its handler's calls.
 
-#include "protocol/dispatch_table.h"
-#include "protocol/packet_layout.h"
+#include "protocol/packet_catalogue.h"
 
 #include <QString>
 #include <QStringView>
@@ -71,7 +70,7 @@ struct FramerSettings {
 
   // The kinds this reader knows; by default the ones the client receives.
   // A server passes the kinds clients send.
-  PacketLayouts layouts = kDispatchTable;
+  PacketLayouts layouts = kClientReceives;
   std::chrono::milliseconds quietTime{100};
   // Linux retransmits a lost segment after 200 ms at the least, doubling the
   // wait each time; 10 s covers five losses in a row on a fast link and

@@ -6,6 +6,7 @@
 #include "protocol/packets.h"
 #include "ui/fake/fake_socket.h"
 #include "ui/fake/fake_toolkit.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@
 
 #include <initializer_list>
 #include <ostream>
-
-// Readable texts in failure messages (found by argument lookup).
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace yarnek::test {
 

@@ -3,12 +3,11 @@
 
 #include "chat/transcript_writers.h"
 #include "ui/fake/fake_controls.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace yarnek {
 namespace {

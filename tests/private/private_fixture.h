@@ -5,6 +5,7 @@
 #include "private/conversation_table.h"
 #include "ui/fake/fake_socket.h"
 #include "ui/fake/fake_toolkit.h"
+#include "qt_printers.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,9 +14,6 @@
 
 #include <initializer_list>
 #include <ostream>
-
-// Readable QString output in failure messages (found by argument lookup).
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace yarnek::test {
 

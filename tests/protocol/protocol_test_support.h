@@ -3,21 +3,12 @@
 
 #include "protocol/dispatcher.h"
 #include "protocol/packets.h"
+#include "qt_printers.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <initializer_list>
-#include <ostream>
-
-// Readable QString output in failure messages (found by argument lookup);
-// long texts are cut short.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  constexpr qsizetype kShown = 160;
-  *os << '"' << text.first(std::min(text.size(), kShown)).toStdString() << '"';
-  if (text.size() > kShown) *os << "... (" << text.size() << " characters)";
-}
 
 namespace yarnek::test {
 

@@ -32,7 +32,7 @@ TEST_P(ClientPacketParse, ReadsTheClientsLayout) {
   EXPECT_EQ(parsed->recipient, GetParam().expected.recipient);
 }
 
-using K = ClientPacketKind;
+using K = PacketKind;
 const QString N = QStringLiteral("Nick"), R = QStringLiteral("Room"), T = QStringLiteral("some text"),
               P = QStringLiteral("peer");
 

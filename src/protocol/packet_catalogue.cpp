@@ -1,4 +1,4 @@
-#include "protocol/packet_layout.h"
+#include "protocol/packet_catalogue.h"
 
 namespace yarnek {
 namespace {
