@@ -1,0 +1,66 @@
+# The layer fence: each library shows its users only its own folder of src/,
+# through a folder of links in the build tree, so code sees the folders of
+# the layers it links and no other; and the logic layers get headers named
+# like Qt Widgets' and Qt Network's that stop the compile, since Qt's own
+# include folder (which holds QtWidgets/ and QtNetwork/) comes with QtCore.
+
+set(YARNEK_LAYER_ROOT ${CMAKE_BINARY_DIR}/layer_includes)
+
+# yarnek_expose(<target> <PUBLIC|INTERFACE> <folder> [HEADERS_ONLY])
+# Users of <target> include src/<folder>/x.h as "<folder>/x.h". With
+# HEADERS_ONLY the folder's headers are linked one by one and its subfolders
+# stay out of sight.
+function(yarnek_expose target scope folder)
+  cmake_parse_arguments(ARG "HEADERS_ONLY" "" "" ${ARGN})
+  set(root ${YARNEK_LAYER_ROOT}/${target})
+  set(source ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(ARG_HEADERS_ONLY)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB headers RELATIVE ${source} ${source}/*.h)
+    foreach(header ${headers})
+      file(CREATE_LINK ${source}/${header} ${root}/${folder}/${header} SYMBOLIC)
+    endforeach()
+  else()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${source} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# Headers that stop the compile, one for every header of Qt Widgets and Qt
+# Network, found before Qt's own by a logic layer's sources.
+function(yarnek_make_forbidden_headers)
+  set(root ${YARNEK_LAYER_ROOT}/forbidden)
+  if(EXISTS ${root}/done)
+    return()
+  endif()
+  foreach(module Widgets Network)
+    get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir ${dirs})
+      if(dir MATCHES "/Qt${module}$" AND IS_DIRECTORY ${dir})
+        file(GLOB names RELATIVE ${dir} ${dir}/*)
+        foreach(name ${names})
+          if(NOT IS_DIRECTORY ${dir}/${name})
+            file(WRITE ${root}/Qt${module}/${name}
+                 "#error \"the logic layers reach windows and the socket only through src/ui; Qt${module} is for src/ui/qt\"\n")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+  file(WRITE ${root}/done "")
+endfunction()
+yarnek_make_forbidden_headers()
+
+# No Qt Widgets or Qt Network header for <target>'s own sources.
+function(yarnek_forbid_widgets_and_network target)
+  target_include_directories(${target} BEFORE PRIVATE ${YARNEK_LAYER_ROOT}/forbidden)
+endfunction()
+
+# A logic layer: its own folder for its users, and no Qt Widgets or Qt
+# Network header for its own sources.
+function(yarnek_logic_layer target folder)
+  yarnek_expose(${target} PUBLIC ${folder})
+  yarnek_forbid_widgets_and_network(${target})
+endfunction()

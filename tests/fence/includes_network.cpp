@@ -1,0 +1,2 @@
+// Must not compile: only the socket adapter in src/ui/qt speaks Qt Network.
+#include <QtNetwork/QTcpSocket>
