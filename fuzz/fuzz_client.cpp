@@ -64,7 +64,7 @@ enum Action : int {
   SayInRoom,       // args: how (bit 0: Send button, else Enter), text
   SayPrivately,    // args: window, how, text
   TypePrivately,   // args: window, text
-  TypingTimerTick, // arg: window
+  EmptyPrivately,  // arg: window (the user deletes the whole compose text)
   ClosePrivate,    // arg: window
   ChangeRooms,
   Logout,
@@ -234,9 +234,9 @@ class Script {
           if (FakeMessageView* window = messageWindow(choice)) window->compose.type(text);
         };
       }
-      case TypingTimerTick:
+      case EmptyPrivately:
         return [this, choice = next()] {
-          if (FakeMessageView* window = messageWindow(choice)) window->typingTimer.tick();
+          if (FakeMessageView* window = messageWindow(choice)) window->compose.type(QString());
         };
       case ClosePrivate:
         return [this, choice = next()] {

@@ -1,8 +1,9 @@
 // Every send lets waiting events run, the dispatcher and the user's own
 // clicks included, in the middle of the handler that sends. On the real
 // windows: a room list replaced while the join sends, a room line that comes
-// in while the user's own goes out, and a conversation closed while its
-// message goes out. None may act on a window that is gone.
+// in while the user's own goes out, Enter pressed again while the room
+// message goes out, and a conversation closed while its message goes out.
+// None may act on a window that is gone, and nothing goes out twice.
 // Addresses 127.0.0.85 to 127.0.0.89.
 
 #include "live_client.h"
@@ -60,6 +61,34 @@ TEST(EventsInsideSends, ARoomLineArrivingWhileTheUsersMessageGoesOutIsWrittenBef
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("Bob: early"), QStringLiteral("abc: mine")}));
   EXPECT_EQ(app.composeText(chat), QString());
+}
+
+TEST(EventsInsideSends, EnterPressedAgainWhileTheRoomMessageGoesOutSendsItOnceAndKeepsWhatWasTypedMeanwhile) {
+  using namespace std::chrono_literals;
+  LiveClient app(QStringLiteral("127.0.0.88"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const qsizetype linesBefore = app.transcriptLines(chat).size();
+
+  // The user's next keys wait in the queue behind Enter; the send lets them run.
+  app.type(chat, QStringLiteral("txtSend"), QStringLiteral("mine"));
+  QMetaObject::invokeMethod(
+      chat,
+      [&app, chat] {
+        app.type(chat, QStringLiteral("txtSend"), QStringLiteral(" too"));
+        app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+      },
+      Qt::QueuedConnection);
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+
+  const QByteArray once = wire({"K9", "99", "23", "02", "abc", "05", "mine", "Lobby"});
+  EXPECT_TRUE(app.waitForReceived(once)) << app.server().received().toHex(' ').toStdString();
+  pumpEvents(200ms);
+  EXPECT_EQ(app.server().received(), once);
+  EXPECT_EQ(app.transcriptLines(chat).mid(linesBefore), QStringList{QStringLiteral("abc: mine")});
+  EXPECT_EQ(app.composeText(chat), QStringLiteral(" too"));
+  EXPECT_TRUE(app.sendEnabled(chat));
 }
 
 TEST(EventsInsideSends, AConversationClosedWhileItsMessageGoesOutIsGoneAndForgotten) {
