@@ -1,7 +1,7 @@
 // What open conversation windows cost while nothing happens: the real
 // windows and logic (Qt toolkit, session on an unconnected socket,
-// conversation table), with 0 and with N conversation windows shown, each in
-// a child process of its own. After the windows have settled, the process
+// conversation table), the login window shown as at the program's start, and
+// 0 or N conversation windows shown, each count in a child process of its own. After the windows have settled, the process
 // sits in its event loop and the benchmark counts its CPU time and context
 // switches (voluntary and involuntary, every thread of it; each one is a
 // wake-up or a preemption).
@@ -16,6 +16,7 @@
 
 #include "login/session.h"
 #include "private/conversation_table.h"
+#include "protocol/ignoring_receiver.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
 
@@ -39,17 +40,6 @@ using namespace yarnek;
 
 constexpr std::chrono::milliseconds kSettle{1500};  // exposes, first paints, the caret's first blinks
 
-class IgnoringReceiver : public PacketReceiver {
- public:
-  void roomListArrived(QStringView) override {}
-  void userListArrived(QStringView) override {}
-  void roomMessageArrived(QStringView, QStringView, QStringView) override {}
-  void userJoinedArrived(QStringView, QStringView) override {}
-  void leaveRoomArrived(QStringView, QStringView) override {}
-  void privateMessageArrived(QStringView, QStringView) override {}
-  void typingNoticeArrived(QStringView) override {}
-};
-
 long contextSwitches() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -68,6 +58,7 @@ int measure(int windows, int seconds) {
   IgnoringReceiver receiver;
   Session session(toolkit, socket, QStringLiteral("127.0.0.1"), receiver);
   ConversationTable table(toolkit, session);
+  session.start();  // the login window, as the program always shows (its clock ticks each second)
   for (int i = 0; i < windows; ++i) table.OpenPrivateChat(QStringLiteral("peer%1").arg(i));
   toolkit.runEventsFor(kSettle);
 

@@ -107,8 +107,9 @@ TEST(EventsInsideSends, AConversationClosedWhileItsMessageGoesOutIsGoneAndForgot
 
   EXPECT_TRUE(waitUntil([&] { return bob.isNull(); })) << "the conversation window is still there";
   EXPECT_TRUE(app.server().waitForText(QStringLiteral("bye")));
-  EXPECT_TRUE(app.server().received().startsWith(
-      wire({"*\u00AE", "832", "91", "81", "abc", "18", "bob", "bye"})))
+  // The first key sent the typing notice; then the message, once.
+  EXPECT_EQ(app.server().received(), wire({"m/\u00B0", "983", "48", "63", "abc", "bob"}) +
+                                         wire({"*\u00AE", "832", "91", "81", "abc", "18", "bob", "bye"}))
       << app.server().received().toHex(' ').toStdString();
   EXPECT_TRUE(app.messageWindows().empty());
 

@@ -95,13 +95,14 @@ TEST_F(ConversationWindowTest, EnterInAnEmptyBoxIsSwallowedAndOtherKeysAreLeftAl
   bob.events.sendBoxKeyDown(enter, 0);
   EXPECT_EQ(enter, 0);
   clickSend(bob);
+  EXPECT_EQ(toolkit.log.since(mark), QStringList());
 
   bob.compose.type(QStringLiteral("x"));
+  const qsizetype typed = toolkit.log.calls().size();
   int letter = 'A';
   bob.events.sendBoxKeyDown(letter, 0);
   EXPECT_EQ(letter, 'A');
-
-  EXPECT_EQ(toolkit.log.since(mark), QStringList{"frmMessage#1.cmdSend.Enabled=true"});
+  EXPECT_EQ(toolkit.log.since(typed), QStringList());
 }
 
 // Driven by the compose box's changes, not by a timer: nothing ticks here.
@@ -182,9 +183,9 @@ TEST_F(ConversationWindowTest, TheOwnLineShowsWhatTheWireCarries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent.toStdString());
-    socket.clearSent();
     bob.transcript.setText(QString());
     bob.compose.type(c.typed);
+    socket.clearSent();  // the typing notice
     clickSend(bob);
     EXPECT_EQ(bob.transcript.text(), QStringLiteral("me: ") + c.sent + QStringLiteral("\r\n"));
     EXPECT_EQ(socket.sent(), QStringList{privateMessagePacket(u"me", u"bob", c.sent)});

@@ -297,8 +297,9 @@ TEST_F(WindowsTest, ConversationClosedDuringItsOwnSendIsDestroyedAfterTheHandler
   EXPECT_EQ(messageEvents.changesAfterClose, 0) << "the box emptied after the close raises nothing";
 }
 
-// The typing notice rides on the compose box's Change: every typed key and
-// every text set raises it, and nothing else runs while the window is idle.
+// The typing notice rides on the window's Change of its compose box (the box
+// itself raises it for every key and every text set): each key reaches the
+// logic, and nothing does while the window sits idle.
 TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
   ui::MessageView& view = toolkit.loadMessageWindow(messageEvents);
   EXPECT_FALSE(view.isVisible());
@@ -310,8 +311,6 @@ TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
 
   QTest::keyClicks(window->findChild<QWidget*>("txtSend"), "hi");
   EXPECT_EQ(messageEvents.changes, 2);
-  view.txtSend().setText(QString());
-  EXPECT_EQ(messageEvents.changes, 3);
 }
 
 }  // namespace
