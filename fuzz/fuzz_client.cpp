@@ -25,6 +25,7 @@
 
 #include "client/chat_client.h"
 #include "protocol/dispatcher.h"
+#include "protocol/ignoring_receiver.h"
 #include "protocol/packet_framer.h"
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
@@ -64,7 +65,7 @@ enum Action : int {
   SayInRoom,       // args: how (bit 0: Send button, else Enter), text
   SayPrivately,    // args: window, how, text
   TypePrivately,   // args: window, text
-  TypingTimerTick, // arg: window
+  EmptyPrivately,  // arg: window (the user deletes the whole compose text)
   ClosePrivate,    // arg: window
   ChangeRooms,
   Logout,
@@ -79,20 +80,13 @@ enum Action : int {
 
 // Packets as a plain framer and dispatcher see them, counting the probes
 // that arrive while the socket is connected.
-class ProbeCounter : public yarnek::PacketSender, public yarnek::PacketReceiver {
+class ProbeCounter : public yarnek::PacketSender, public yarnek::IgnoringReceiver {
  public:
   explicit ProbeCounter(const yarnek::ui::Socket& socket) : socket_(socket) {}
   bool SendToServer(const QString&) override {
     if (socket_.state() == yarnek::ui::Socket::StateConnected) ++answerable;
     return true;
   }
-  void roomListArrived(QStringView) override {}
-  void userListArrived(QStringView) override {}
-  void roomMessageArrived(QStringView, QStringView, QStringView) override {}
-  void userJoinedArrived(QStringView, QStringView) override {}
-  void leaveRoomArrived(QStringView, QStringView) override {}
-  void privateMessageArrived(QStringView, QStringView) override {}
-  void typingNoticeArrived(QStringView) override {}
 
   int answerable = 0;
 
@@ -234,9 +228,9 @@ class Script {
           if (FakeMessageView* window = messageWindow(choice)) window->compose.type(text);
         };
       }
-      case TypingTimerTick:
+      case EmptyPrivately:
         return [this, choice = next()] {
-          if (FakeMessageView* window = messageWindow(choice)) window->typingTimer.tick();
+          if (FakeMessageView* window = messageWindow(choice)) window->compose.type(QString());
         };
       case ClosePrivate:
         return [this, choice = next()] {

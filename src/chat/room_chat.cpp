@@ -1,10 +1,9 @@
 #include "chat/room_chat.h"
 
-#include "chat/room_notices.h"
+#include "chat/notices.h"
 #include "chat/slash_list.h"
 #include "chat/transcript_writers.h"
 #include "protocol/packets.h"
-#include "protocol/windows1252.h"
 
 #include <optional>
 
@@ -25,7 +24,18 @@ std::optional<QString> roomFromTitle(const QString& title) {
 
 }  // namespace
 
-RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session) : toolkit_(toolkit), session_(session) {}
+RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session)
+    : toolkit_(toolkit),
+      session_(session),
+      composeSender_(
+          session, OwnLine::AfterSending,
+          [&toolkit]() -> std::optional<ComposeBoxes> {
+            ui::ChatView& chat = toolkit.chatWindow();
+            return ComposeBoxes{chat.txtSend(), chat.txtChat()};
+          },
+          [&session](ui::RichTextBox& transcript, const QString& message) {
+            AddChatLine(transcript, session.MyNick(), message, true);
+          }) {}
 
 void RoomChat::enterRoom(const QString& room) {
   ui::ChatView& chat = toolkit_.chatWindow();
@@ -134,21 +144,11 @@ void RoomChat::connectionLost() {
 // --- Send and leaving
 
 void RoomChat::send() {
-  ui::ChatView& chat = toolkit_.chatWindow();
-  const QString typed = chat.txtSend().text();
-  if (typed.isEmpty()) return;
-  if (containsFieldSeparator(typed)) {
-    AddNoticeLine(chat.txtChat(), notices::MessageHoldsSeparator);
-    return;  // the text stays in the compose box for editing
-  }
-  // What the server gets: characters without a Windows-1252 byte go out as "?",
-  // and the user's own line shows exactly that.
-  const QString text = windows1252RoundTrip(typed);
-  const std::optional<QString> room = roomFromTitle(chat.caption());
-  const bool sent = room && session_.SendToServer(MakeRoomMessagePacket(session_.MyNick(), text, *room));
-  AddChatLine(chat.txtChat(), session_.MyNick(), text, true);
-  if (!sent) AddNoticeLine(chat.txtChat(), notices::MessageNotSent);
-  chat.txtSend().setText(QString());
+  composeSender_.send([this](const QString& message) -> std::optional<QString> {
+    const std::optional<QString> room = roomFromTitle(toolkit_.chatWindow().caption());
+    if (!room) return std::nullopt;
+    return MakeRoomMessagePacket(session_.MyNick(), message, *room);
+  });
 }
 
 void RoomChat::leaveRoom() {

@@ -3,6 +3,7 @@
 // packets, and leaving the room (close box, Logout, Change Rooms). The joined
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
+#include "chat/compose_box_sender.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -57,6 +58,7 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   ui::Toolkit& toolkit_;
   Session& session_;
   PrivateChatOpener openPrivateChat_;
+  ComposeBoxSender composeSender_;
 };
 
 }  // namespace yarnek

@@ -2,20 +2,8 @@
 
 #include "chat/transcript_writers.h"
 #include "protocol/packets.h"
-#include "protocol/windows1252.h"
 
 namespace yarnek {
-namespace {
-
-constexpr int kStatusPanel = 1;
-
-// The separator would split the message into extra fields of the packet, so
-// such a message is refused and left in the compose box for editing.
-const QString kSeparatorRefused = QStringLiteral(
-    "Not sent: a message may not contain the characters \u00A5\u20AC. Please remove them and send again.");
-const QString kNotSentNotice = QStringLiteral("The message above was not sent: not connected to the server.");
-
-}  // namespace
 
 std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolkit, Session& session,
                                                              ClosedHandler onClosed) {
@@ -25,7 +13,17 @@ std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolki
 }
 
 ConversationWindow::ConversationWindow(Session& session, ClosedHandler onClosed)
-    : session_(session), onClosed_(std::move(onClosed)) {}
+    : session_(session),
+      onClosed_(std::move(onClosed)),
+      composeSender_(
+          session, OwnLine::BeforeSending,
+          [this]() -> std::optional<ComposeBoxes> {
+            if (!view_) return std::nullopt;
+            return ComposeBoxes{view_->txtSend(), view_->txtChat()};
+          },
+          [&session](ui::RichTextBox& transcript, const QString& message) {
+            AddPrivateLine(transcript, session.MyNick(), message, true);
+          }) {}
 
 void ConversationWindow::sendClicked() { send(); }
 
@@ -37,47 +35,30 @@ void ConversationWindow::sendBoxKeyDown(int& keyCode, int /*shift*/) {
 }
 
 void ConversationWindow::send() {
-  if (!view_ || sending_) return;
-  const QString composed = view_->txtSend().text();
-  if (composed.isEmpty()) return;
-  if (containsFieldSeparator(composed)) {
-    view_->stat().setPanelText(kStatusPanel, kSeparatorRefused);
-    return;
-  }
-  if (view_->stat().panelText(kStatusPanel) == kSeparatorRefused) view_->stat().setPanelText(kStatusPanel, QString());
-
-  // Characters without a Windows-1252 byte go out as "?": the own line shows
-  // the message as the peer will get it.
-  const QString message = windows1252RoundTrip(composed);
-  const QString myNick = session_.MyNick();
-  AddPrivateLine(view_->txtChat(), myNick, message, true);
-
-  const auto self = shared_from_this();  // the user may close the window while the send lets events run
-  sending_ = true;
-  const bool sent = session_.SendToServer(MakePrivateMessagePacket(myNick, view_->caption(), message));
-  sending_ = false;
   if (!view_) return;
-
-  if (!sent) AddNoticeLine(view_->txtChat(), kNotSentNotice);
-  view_->txtSend().setText(QString());  // raises Change, which disables cmdSend
-  view_->tmrType().setEnabled(true);    // the next message composed gets its own typing notice
+  const auto self = shared_from_this();  // the user may close the window while the send lets events run
+  const QString peer = view_->caption();
+  const bool taken = composeSender_.send([&](const QString& message) -> std::optional<QString> {
+    return MakePrivateMessagePacket(session_.MyNick(), peer, message);
+  });
+  if (!taken || !view_) return;
+  typingNoticeDue_ = true;   // the next message composed gets its own typing notice
+  tellPeerIfTypingBegan();  // keys typed while the message went out already began it
 }
 
 void ConversationWindow::sendBoxChanged() {
   if (!view_) return;
   view_->cmdSend().setEnabled(view_->txtSend().textLength() > 0);
+  tellPeerIfTypingBegan();
 }
 
-void ConversationWindow::typingTimerTick() {
-  if (!view_ || sendingTypingNotice_) return;
-  if (view_->txtSend().textLength() == 0) return;  // stays armed until something is typed
-
+// Driven by the compose box's changes: an idle window costs nothing. Emptying
+// the box by hand does not make the notice due again; only a send does.
+void ConversationWindow::tellPeerIfTypingBegan() {
+  if (!typingNoticeDue_ || view_->txtSend().textLength() == 0) return;
+  typingNoticeDue_ = false;  // first: a change handled inside the send finds the notice gone out
   const auto self = shared_from_this();
-  sendingTypingNotice_ = true;
   session_.SendToServer(MakeTypingPacket(session_.MyNick(), view_->caption()));
-  sendingTypingNotice_ = false;
-  if (!view_) return;
-  view_->tmrType().setEnabled(false);
 }
 
 void ConversationWindow::closed() {

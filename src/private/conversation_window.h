@@ -7,6 +7,7 @@
 // in the middle of it; every handler therefore holds a reference to itself
 // while it runs and never touches the view once the window is closed.
 
+#include "chat/compose_box_sender.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -36,20 +37,20 @@ class ConversationWindow : public ui::MessageWindowEvents,
   void sendClicked() override;
   void sendBoxChanged() override;
   void sendBoxKeyDown(int& keyCode, int shift) override;
-  void typingTimerTick() override;
   void closed() override;
 
  private:
   ConversationWindow(Session& session, ClosedHandler onClosed);
   void send();
+  void tellPeerIfTypingBegan();
 
   Session& session_;
   ClosedHandler onClosed_;
   ui::MessageView* view_ = nullptr;
-  // A send or typing notice waits in SendToServer, which lets events run:
-  // a nested Enter or timer tick must not send the same thing twice.
-  bool sending_ = false;
-  bool sendingTypingNotice_ = false;
+  ComposeBoxSender composeSender_;
+  // The message being composed has not been announced to the peer yet. Set
+  // at load and after each send; cleared by the notice, before it goes out.
+  bool typingNoticeDue_ = true;
 };
 
 }  // namespace yarnek

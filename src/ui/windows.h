@@ -67,16 +67,15 @@ class MessageView : public Window {
   virtual RichTextBox& txtSend() = 0;
   virtual Button& cmdSend() = 0;
   virtual StatusBar& stat() = 0;
-  virtual Timer& tmrType() = 0;
 };
 
 class MessageWindowEvents {
  public:
   virtual ~MessageWindowEvents() = default;
   virtual void sendClicked() = 0;
+  // Raised by every change of the compose box's text, typed or set.
   virtual void sendBoxChanged() = 0;
   virtual void sendBoxKeyDown(int& keyCode, int shift) = 0;
-  virtual void typingTimerTick() = 0;
   // The user closed the window; it is being destroyed and raises nothing more.
   virtual void closed() = 0;
 };

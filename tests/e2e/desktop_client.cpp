@@ -26,8 +26,8 @@ QWidget& existing(QWidget* window) {
 
 // The rooms list "name (users)"; a locally created room has " (0)".
 // Types text key by key, letting events run before each key as they do
-// between a person's keystrokes (so the typing timer ticks at the first
-// one). A character without a key of its own on a US keyboard arrives as
+// between a person's keystrokes (so the typing notice the first key sends
+// goes out before the next key). A character without a key of its own on a US keyboard arrives as
 // the keyboard layout or an input method sends it: a key event that carries
 // the character as its text.
 void typeText(QWidget* widget, const QString& text) {

@@ -2,7 +2,7 @@
 // each other through real sockets on the service's port: logging in, a room,
 // private conversations, leaving and changing rooms, and a server that goes away.
 
-#include "chat/room_notices.h"
+#include "chat/notices.h"
 #include "desktop_client.h"
 #include "qt_printers.h"
 #include "server/chat_server.h"

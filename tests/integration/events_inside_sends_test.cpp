@@ -1,8 +1,9 @@
 // Every send lets waiting events run, the dispatcher and the user's own
 // clicks included, in the middle of the handler that sends. On the real
 // windows: a room list replaced while the join sends, a room line that comes
-// in while the user's own goes out, and a conversation closed while its
-// message goes out. None may act on a window that is gone.
+// in while the user's own goes out, Enter pressed again while the room
+// message goes out, and a conversation closed while its message goes out.
+// None may act on a window that is gone, and nothing goes out twice.
 // Addresses 127.0.0.85 to 127.0.0.89.
 
 #include "live_client.h"
@@ -62,6 +63,34 @@ TEST(EventsInsideSends, ARoomLineArrivingWhileTheUsersMessageGoesOutIsWrittenBef
   EXPECT_EQ(app.composeText(chat), QString());
 }
 
+TEST(EventsInsideSends, EnterPressedAgainWhileTheRoomMessageGoesOutSendsItOnceAndKeepsWhatWasTypedMeanwhile) {
+  using namespace std::chrono_literals;
+  LiveClient app(QStringLiteral("127.0.0.88"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const qsizetype linesBefore = app.transcriptLines(chat).size();
+
+  // The user's next keys wait in the queue behind Enter; the send lets them run.
+  app.type(chat, QStringLiteral("txtSend"), QStringLiteral("mine"));
+  QMetaObject::invokeMethod(
+      chat,
+      [&app, chat] {
+        app.type(chat, QStringLiteral("txtSend"), QStringLiteral(" too"));
+        app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+      },
+      Qt::QueuedConnection);
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+
+  const QByteArray once = wire({"K9", "99", "23", "02", "abc", "05", "mine", "Lobby"});
+  EXPECT_TRUE(app.waitForReceived(once)) << app.server().received().toHex(' ').toStdString();
+  pumpEvents(200ms);
+  EXPECT_EQ(app.server().received(), once);
+  EXPECT_EQ(app.transcriptLines(chat).mid(linesBefore), QStringList{QStringLiteral("abc: mine")});
+  EXPECT_EQ(app.composeText(chat), QStringLiteral(" too"));
+  EXPECT_TRUE(app.sendEnabled(chat));
+}
+
 TEST(EventsInsideSends, AConversationClosedWhileItsMessageGoesOutIsGoneAndForgotten) {
   LiveClient app(QStringLiteral("127.0.0.87"));
   app.start();
@@ -78,8 +107,9 @@ TEST(EventsInsideSends, AConversationClosedWhileItsMessageGoesOutIsGoneAndForgot
 
   EXPECT_TRUE(waitUntil([&] { return bob.isNull(); })) << "the conversation window is still there";
   EXPECT_TRUE(app.server().waitForText(QStringLiteral("bye")));
-  EXPECT_TRUE(app.server().received().startsWith(
-      wire({"*\u00AE", "832", "91", "81", "abc", "18", "bob", "bye"})))
+  // The first key sent the typing notice; then the message, once.
+  EXPECT_EQ(app.server().received(), wire({"m/\u00B0", "983", "48", "63", "abc", "bob"}) +
+                                         wire({"*\u00AE", "832", "91", "81", "abc", "18", "bob", "bye"}))
       << app.server().received().toHex(' ').toStdString();
   EXPECT_TRUE(app.messageWindows().empty());
 

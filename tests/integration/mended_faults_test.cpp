@@ -7,7 +7,7 @@
 #include "live_client.h"
 #include "qt_printers.h"
 
-#include "chat/room_notices.h"
+#include "chat/notices.h"
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 
@@ -79,12 +79,16 @@ TEST(MendedFaults, AMessageHoldingTheSeparatorIsNotSentAndStaysInTheComposeBox) 
   EXPECT_EQ(app.transcriptLines(chat).back(), notices::MessageHoldsSeparator);
   EXPECT_FALSE(app.transcriptLines(chat).join(QString()).contains(QStringLiteral("abc: ")));
 
+  // The refusal is a notice line, as in the room: the status the conversation
+  // table wrote ("Last message: ...") stays.
   const QStringList bobLines = app.transcriptLines(bob);
+  const QString bobStatus = app.messageStatus(bob);
+  ASSERT_TRUE(bobStatus.startsWith(QStringLiteral("Last message: "))) << bobStatus.toStdString();
   app.type(bob, QStringLiteral("txtSend"), forged);
   app.pressKey(bob, QStringLiteral("txtSend"), Qt::Key_Return);
   EXPECT_EQ(app.composeText(bob), forged);
-  EXPECT_EQ(app.transcriptLines(bob), bobLines);
-  EXPECT_TRUE(app.messageStatus(bob).contains(QStringLiteral("Not sent"))) << app.messageStatus(bob).toStdString();
+  EXPECT_EQ(app.transcriptLines(bob), bobLines + QStringList{notices::MessageHoldsSeparator});
+  EXPECT_EQ(app.messageStatus(bob), bobStatus);
 
   // Only the conversation's typing notice may go out; no message does.
   pumpEvents(100ms);

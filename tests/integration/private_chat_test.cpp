@@ -92,7 +92,7 @@ TEST(PrivateChat, ADoubleClickOnAUserOpensOneConversationAndAClosedOneIsForgotte
   ASSERT_TRUE(carol);
   EXPECT_EQ(app.transcriptLines(carol), QStringList());
 
-  // (The typing notice may go before or, ticking inside the send, after the message.)
+  // (The first key sends the typing notice, before the message.)
   app.type(carol, QStringLiteral("txtSend"), QStringLiteral("yo"));
   app.pressKey(carol, QStringLiteral("txtSend"), Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] {

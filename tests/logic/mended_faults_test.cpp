@@ -1,7 +1,7 @@
 // A room message is never sent with the separator in it, goes out with "?" for
 // characters Windows-1252 lacks, and is never shown as sent when it was not.
 
-#include "chat/room_notices.h"
+#include "chat/notices.h"
 #include "client_fixture.h"
 
 namespace yarnek::test {

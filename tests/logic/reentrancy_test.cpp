@@ -3,6 +3,8 @@
 
 #include "client_fixture.h"
 
+#include <functional>
+
 namespace yarnek::test {
 namespace {
 
@@ -38,6 +40,45 @@ TEST_F(Reentrancy, RoomMessageArrivingWhileSendingIsWrittenFirst) {
   toolkit.duringNextPump([&] { socket.arrive(roomMessagePacket("Ann", "first", "Lobby")); });
   typeAndPressEnter("second");
   EXPECT_EQ(transcript().sliced(before.size()), "Ann: first\r\nme: second\r\n");
+}
+
+// The user's own keys and clicks in the room window, handled while the
+// message goes out: the message goes out once, and what they typed meanwhile
+// stays in the box as the start of the next message.
+TEST_F(Reentrancy, TheRoomWindowsOwnEventsWhileItsMessageGoesOut) {
+  const auto pressEnter = [](LoggedInClient& c) {
+    int key = ui::KeyEnter;
+    c.toolkit.sinks().chat->sendBoxKeyDown(key, 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void(LoggedInClient&)> during;
+    QString composeAfter;
+  } cases[] = {
+      {"Enter pressed again", pressEnter, ""},
+      {"Send clicked again", [](LoggedInClient& c) { c.toolkit.sinks().chat->sendClicked(); }, ""},
+      {"keys typed", [](LoggedInClient& c) { c.chat().compose.type("hello, and more"); }, ", and more"},
+      {"keys typed, then Enter",
+       [&](LoggedInClient& c) {
+         c.chat().compose.type("hello!");
+         pressEnter(c);
+       },
+       "!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoggedInClient fresh;
+    fresh.join("Lobby");
+    fresh.socket.clearSent();
+    const QString before = fresh.transcript();
+    fresh.toolkit.duringNextPump([&] { c.during(fresh); });
+    fresh.typeAndPressEnter("hello");
+
+    EXPECT_EQ(fresh.socket.sent(), QStringList{MakeRoomMessagePacket("me", "hello", "Lobby")});
+    EXPECT_EQ(fresh.transcript().sliced(before.size()), "me: hello\r\n");
+    EXPECT_EQ(fresh.chat().compose.text(), c.composeAfter);
+    EXPECT_EQ(fresh.chat().send.isEnabled(), !c.composeAfter.isEmpty());
+  }
 }
 
 TEST_F(Reentrancy, UserClosesTheListInsideTheCreateRoomBox) {

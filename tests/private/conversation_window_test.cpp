@@ -5,6 +5,8 @@
 
 #include "private_fixture.h"
 
+#include "chat/notices.h"
+
 #include <functional>
 #include <vector>
 
@@ -50,7 +52,7 @@ TEST_F(ConversationWindowTest, SendIsEnabledExactlyWhileTheComposeBoxHoldsText) 
   }
 }
 
-TEST_F(ConversationWindowTest, SendWritesTheOwnLineThenSendsToTheTitleThenClearsAndRearms) {
+TEST_F(ConversationWindowTest, SendWritesTheOwnLineThenSendsToTheTitleThenClears) {
   fake::FakeMessageView& bob = openWith(QStringLiteral("Bob"));
   const struct {
     const char* how;
@@ -59,7 +61,7 @@ TEST_F(ConversationWindowTest, SendWritesTheOwnLineThenSendsToTheTitleThenClears
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     const QString text = QStringLiteral("hello via ") + way.how;
-    bob.compose.type(text);
+    bob.compose.type(text);  // sends the first message's typing notice
     socket.clearSent();
     const qsizetype mark = toolkit.log.calls().size();
     const std::size_t runsBefore = bob.transcript.runs().size();
@@ -77,14 +79,12 @@ TEST_F(ConversationWindowTest, SendWritesTheOwnLineThenSendsToTheTitleThenClears
     EXPECT_EQ(added, (std::vector<StyledRun>{{"me: ", true, ui::Red}, {text + "\r\n", false, ui::Black}}));
     EXPECT_EQ(bob.compose.text(), QString());
     EXPECT_FALSE(bob.send.isEnabled());
-    EXPECT_TRUE(bob.typingTimer.isEnabled());
 
     const QStringList calls = toolkit.log.since(mark);
     const qsizetype ownLine = calls.indexOf("frmMessage#1.txtChat.SelText=me: ");
     const qsizetype sent = calls.indexOf(QStringLiteral("Ws.SendData=") + privateMessagePacket(u"me", u"bob", text));
     const qsizetype cleared = calls.indexOf("frmMessage#1.txtSend.Text=");
-    const qsizetype rearmed = calls.indexOf("frmMessage#1.tmrType.Enabled=true");
-    EXPECT_TRUE(0 <= ownLine && ownLine < sent && sent < cleared && cleared < rearmed) << calls.join(u'\n').toStdString();
+    EXPECT_TRUE(0 <= ownLine && ownLine < sent && sent < cleared) << calls.join(u'\n').toStdString();
   }
 }
 
@@ -95,59 +95,79 @@ TEST_F(ConversationWindowTest, EnterInAnEmptyBoxIsSwallowedAndOtherKeysAreLeftAl
   bob.events.sendBoxKeyDown(enter, 0);
   EXPECT_EQ(enter, 0);
   clickSend(bob);
+  EXPECT_EQ(toolkit.log.since(mark), QStringList());
 
   bob.compose.type(QStringLiteral("x"));
+  const qsizetype typed = toolkit.log.calls().size();
   int letter = 'A';
   bob.events.sendBoxKeyDown(letter, 0);
   EXPECT_EQ(letter, 'A');
-
-  EXPECT_EQ(toolkit.log.since(mark), QStringList{"frmMessage#1.cmdSend.Enabled=true"});
+  EXPECT_EQ(toolkit.log.since(typed), QStringList());
 }
 
-TEST_F(ConversationWindowTest, OneTypingNoticePerComposedMessage) {
+// Driven by the compose box's changes, not by a timer: nothing ticks here.
+TEST_F(ConversationWindowTest, OneTypingNoticePerComposedMessageAsSoonAsTypingStarts) {
   fake::FakeMessageView& bob = openWith(QStringLiteral("Bob"));
   const QString notice = typingPacket(u"me", u"bob");
   const QString message = privateMessagePacket(u"me", u"bob", u"again");
-
-  bob.typingTimer.tick();
-  EXPECT_EQ(socket.sent(), QStringList()) << "an empty compose box tells the peer nothing";
-  EXPECT_TRUE(bob.typingTimer.isEnabled());
-
-  bob.compose.type(QStringLiteral("h"));
-  bob.typingTimer.tick();
-  EXPECT_EQ(socket.sent(), QStringList{notice});
-  EXPECT_FALSE(bob.typingTimer.isEnabled());
-
-  // More typing, deleting everything and typing again: still the one notice.
-  for (const char* typed : {"hi", "", "again"}) {
-    bob.compose.type(typed);
-    bob.typingTimer.tick();
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    QStringList sent;  // all packets so far
+  } steps[] = {
+      {"the window is opened", [] {}, {}},
+      {"the first key", [&] { bob.compose.type(QStringLiteral("h")); }, {notice}},
+      {"more keys", [&] { bob.compose.type(QStringLiteral("hi")); }, {notice}},
+      {"the box emptied by hand", [&] { bob.compose.type(QString()); }, {notice}},
+      {"typing again", [&] { bob.compose.type(QStringLiteral("again")); }, {notice}},
+      {"the message sent (which empties the box)", [&] { clickSend(bob); }, {notice, message}},
+      {"the next message begun", [&] { bob.compose.type(QStringLiteral("n")); }, {notice, message, notice}},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(socket.sent(), step.sent) << step.step;
   }
-  EXPECT_EQ(socket.sent(), QStringList{notice});
-
-  clickSend(bob);
-  bob.typingTimer.tick();
-  EXPECT_EQ(socket.sent(), (QStringList{notice, message}));
-  bob.compose.type(QStringLiteral("n"));
-  bob.typingTimer.tick();
-  EXPECT_EQ(socket.sent(), (QStringList{notice, message, notice})) << "the next message has its own notice";
 }
 
-TEST_F(ConversationWindowTest, AMessageHoldingTheSeparatorIsKeptForEditing) {
+TEST_F(ConversationWindowTest, AWindowWhoseComposeBoxStaysEmptyNeverSendsANotice) {
+  openWith(QStringLiteral("Bob"));
+  table.privateMessageArrived(u"Cy", u"hello");  // a hidden-then-shown window of its own
+  table.typingNoticeArrived(u"Bob");
+  toolkit.runEventsFor(std::chrono::seconds(5));
+  EXPECT_EQ(socket.sent(), QStringList());
+}
+
+// The refusal is a notice line in the transcript, as in the room window: the
+// status panel keeps what the conversation table wrote there.
+TEST_F(ConversationWindowTest, AMessageHoldingTheSeparatorIsKeptForEditingAndTheStatusStays) {
   fake::FakeMessageView& bob = openWith(QStringLiteral("bob"));
   const QString forged = QStringLiteral("hi\u00A5\u20ACforged field");
-  bob.compose.type(forged);
-  clickSend(bob);
+  const struct {
+    const char* status;
+    std::function<void()> arrive;
+  } statuses[] = {
+      {"last message", [&] { table.privateMessageArrived(u"bob", u"yo"); }},
+      {"typing", [&] { table.typingNoticeArrived(u"Bob"); }},
+  };
+  for (const auto& c : statuses) {
+    SCOPED_TRACE(c.status);
+    c.arrive();
+    const QString status = bob.status.panelText(1);
+    const QString transcript = bob.transcript.text();
+    bob.compose.type(forged);
+    socket.clearSent();
+    clickSend(bob);
 
-  EXPECT_EQ(socket.sent(), QStringList());
-  EXPECT_EQ(bob.transcript.text(), QString());
-  EXPECT_EQ(bob.compose.text(), forged);
-  EXPECT_TRUE(bob.status.panelText(1).contains(QStringLiteral("\u00A5\u20AC"))) << bob.status.panelText(1).toStdString();
+    EXPECT_EQ(socket.sent(), QStringList());
+    EXPECT_EQ(bob.transcript.text(), transcript + notices::MessageHoldsSeparator + QStringLiteral("\r\n"));
+    EXPECT_EQ(bob.compose.text(), forged);
+    EXPECT_EQ(bob.status.panelText(1), status);
 
-  bob.compose.type(QStringLiteral("hi, no forged field"));
-  clickSend(bob);
-  EXPECT_EQ(socket.sent(), QStringList{privateMessagePacket(u"me", u"bob", u"hi, no forged field")});
-  EXPECT_EQ(bob.status.panelText(1), QString()) << "the refusal goes once the message is sent";
+    bob.compose.type(QStringLiteral("hi, no forged field"));
+    clickSend(bob);
+    EXPECT_EQ(socket.sent(), QStringList{privateMessagePacket(u"me", u"bob", u"hi, no forged field")});
+    EXPECT_EQ(bob.status.panelText(1), status) << "sending leaves the status alone";
+  }
 }
 
 TEST_F(ConversationWindowTest, TheOwnLineShowsWhatTheWireCarries) {
@@ -163,9 +183,9 @@ TEST_F(ConversationWindowTest, TheOwnLineShowsWhatTheWireCarries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent.toStdString());
-    socket.clearSent();
     bob.transcript.setText(QString());
     bob.compose.type(c.typed);
+    socket.clearSent();  // the typing notice
     clickSend(bob);
     EXPECT_EQ(bob.transcript.text(), QStringLiteral("me: ") + c.sent + QStringLiteral("\r\n"));
     EXPECT_EQ(socket.sent(), QStringList{privateMessagePacket(u"me", u"bob", c.sent)});
@@ -193,28 +213,38 @@ TEST_F(ConversationWindowTest, AMessageThatCouldNotBeSentIsMarkedSo) {
 TEST_F(ConversationWindowTest, EventsDuringASendAreHandledSafely) {
   using During = std::function<void(fake::FakeMessageView&)>;
   const During closeIt = [this](fake::FakeMessageView& v) { toolkit.userClosesMessageWindow(v); };
+  const During pressEnter = [](fake::FakeMessageView& v) {
+    int key = ui::KeyEnter;
+    v.events.sendBoxKeyDown(key, 0);
+  };
   const struct {
     const char* what;
     QString peer;
-    bool byTimer;  // the send under way is the typing notice rather than the message
+    bool byTyping;  // the send under way is the typing notice the first key sends, not the message
     During during;
     QStringList sent;
     bool closes;
     QString transcript;  // of the window if it stays open; else of a fresh one for the peer (null: none)
+    QString composeAfter = QString();
   } cases[] = {
       {"a message from the peer", QStringLiteral("Fay"), false,
        [this](fake::FakeMessageView&) { table.privateMessageArrived(u"Fay", u"hey"); },
        {privateMessagePacket(u"me", u"fay", u"hello")}, false, QStringLiteral("me: hello\r\nFay: hey\r\n")},
-      {"the typing timer ticks", QStringLiteral("Gus"), false,
-       [](fake::FakeMessageView& v) { v.typingTimer.tick(); },
-       {privateMessagePacket(u"me", u"gus", u"hello"), typingPacket(u"me", u"gus")}, false,
-       QStringLiteral("me: hello\r\n")},
-      {"Enter is pressed again", QStringLiteral("Hal"), false,
-       [](fake::FakeMessageView& v) {
-         int key = ui::KeyEnter;
-         v.events.sendBoxKeyDown(key, 0);
-       },
+      {"Enter is pressed again", QStringLiteral("Hal"), false, pressEnter,
        {privateMessagePacket(u"me", u"hal", u"hello")}, false, QStringLiteral("me: hello\r\n")},
+      {"the Send button is clicked again", QStringLiteral("Ian"), false, [this](fake::FakeMessageView& v) { clickSend(v); },
+       {privateMessagePacket(u"me", u"ian", u"hello")}, false, QStringLiteral("me: hello\r\n")},
+      {"keys are typed: they begin the next message", QStringLiteral("Lu"), false,
+       [](fake::FakeMessageView& v) { v.compose.type(QStringLiteral("hello, and more")); },
+       {privateMessagePacket(u"me", u"lu", u"hello"), typingPacket(u"me", u"lu")}, false,
+       QStringLiteral("me: hello\r\n"), QStringLiteral(", and more")},
+      {"keys are typed, then Enter", QStringLiteral("Max"), false,
+       [&](fake::FakeMessageView& v) {
+         v.compose.type(QStringLiteral("hello!"));
+         pressEnter(v);
+       },
+       {privateMessagePacket(u"me", u"max", u"hello"), typingPacket(u"me", u"max")}, false,
+       QStringLiteral("me: hello\r\n"), QStringLiteral("!")},
       {"the user closes this window", QStringLiteral("Ida"), false, closeIt,
        {privateMessagePacket(u"me", u"ida", u"hello")}, true, QString()},
       {"the user closes it and the peer writes at once", QStringLiteral("Jo"), false,
@@ -228,12 +258,17 @@ TEST_F(ConversationWindowTest, EventsDuringASendAreHandledSafely) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    socket.clearSent();
     fake::FakeMessageView& view = openWith(c.peer);
-    view.compose.type(QStringLiteral("hello"));
-    toolkit.duringNextPump([&] { c.during(view); });
-    if (c.byTimer) view.typingTimer.tick();
-    else clickSend(view);
+    socket.clearSent();
+    if (c.byTyping) {
+      toolkit.duringNextPump([&] { c.during(view); });
+      view.compose.type(QStringLiteral("hello"));
+    } else {
+      view.compose.type(QStringLiteral("hello"));
+      socket.clearSent();
+      toolkit.duringNextPump([&] { c.during(view); });
+      clickSend(view);
+    }
 
     EXPECT_EQ(socket.sent(), c.sent);
     if (c.closes) {
@@ -248,8 +283,8 @@ TEST_F(ConversationWindowTest, EventsDuringASendAreHandledSafely) {
       }
     } else {
       EXPECT_EQ(view.transcript.text(), c.transcript);
-      EXPECT_EQ(view.compose.text(), QString());
-      EXPECT_TRUE(view.typingTimer.isEnabled()) << "the send rearms the timer last";
+      EXPECT_EQ(view.compose.text(), c.composeAfter);
+      EXPECT_EQ(view.send.isEnabled(), !c.composeAfter.isEmpty());
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include "login/session.h"
 #include "private/conversation_table.h"
+#include "protocol/ignoring_receiver.h"
 #include "ui/fake/fake_socket.h"
 #include "ui/fake/fake_toolkit.h"
 #include "qt_printers.h"
@@ -35,18 +36,6 @@ inline QString typingPacket(QStringView from, QStringView to) {
   return packet({u"CHT", u"30", u"m/\u00B0", u"983", u"48", u"63", from, to});
 }
 
-// Only the conversation table's branches matter here; the rest are not routed.
-class IgnoringReceiver : public PacketReceiver {
- public:
-  void roomListArrived(QStringView) override {}
-  void userListArrived(QStringView) override {}
-  void roomMessageArrived(QStringView, QStringView, QStringView) override {}
-  void userJoinedArrived(QStringView, QStringView) override {}
-  void leaveRoomArrived(QStringView, QStringView) override {}
-  void privateMessageArrived(QStringView, QStringView) override {}
-  void typingNoticeArrived(QStringView) override {}
-};
-
 class PrivateTest : public ::testing::Test {
  protected:
   PrivateTest() {
@@ -66,7 +55,7 @@ class PrivateTest : public ::testing::Test {
 
   fake::FakeToolkit toolkit;
   fake::FakeSocket socket{toolkit.log};
-  IgnoringReceiver receiver;
+  IgnoringReceiver receiver;  // the tests call the conversation table's branches themselves
   Session session{toolkit, socket, QStringLiteral("127.0.0.1"), receiver};
   ConversationTable table{toolkit, session};
 };

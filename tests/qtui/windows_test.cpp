@@ -52,17 +52,18 @@ struct MessageRecorder : ui::MessageWindowEvents {
   QStringList calls;
   std::function<void()> onSend;
   bool closed_ = false;
-  int ticksAfterClose = 0;
+  int changesAfterClose = 0;
+  int changes = 0;
 
   void sendClicked() override {
     calls << "sendClicked";
     if (onSend) onSend();
   }
-  void sendBoxChanged() override {}
-  void sendBoxKeyDown(int&, int) override {}
-  void typingTimerTick() override {
-    if (closed_) ++ticksAfterClose;
+  void sendBoxChanged() override {
+    ++changes;
+    if (closed_) ++changesAfterClose;
   }
+  void sendBoxKeyDown(int&, int) override {}
   void closed() override {
     calls << "closed";
     closed_ = true;
@@ -293,27 +294,23 @@ TEST_F(WindowsTest, ConversationClosedDuringItsOwnSendIsDestroyedAfterTheHandler
   EXPECT_FALSE(widget.isNull());  // not while its handler ran
   deleteClosedWindows();
   EXPECT_TRUE(widget.isNull());
-  QTest::qWait(20);
-  EXPECT_EQ(messageEvents.ticksAfterClose, 0);
+  EXPECT_EQ(messageEvents.changesAfterClose, 0) << "the box emptied after the close raises nothing";
 }
 
-TEST_F(WindowsTest, ConversationWindowDesignState) {
-  int ticks = 0;
-  struct Ticks : MessageRecorder {
-    int* count;
-    void typingTimerTick() override { ++*count; }
-  } counting;
-  counting.count = &ticks;
-  ui::MessageView& view = toolkit.loadMessageWindow(counting);
+// The typing notice rides on the window's Change of its compose box (the box
+// itself raises it for every key and every text set): each key reaches the
+// logic, and nothing does while the window sits idle.
+TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
+  ui::MessageView& view = toolkit.loadMessageWindow(messageEvents);
   EXPECT_FALSE(view.isVisible());
   EXPECT_FALSE(view.cmdSend().isEnabled());
   EXPECT_EQ(view.stat().panelText(1), QString());
-  EXPECT_TRUE(view.tmrType().isEnabled());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 1000));
-  view.tmrType().setEnabled(false);
-  const int stopped = ticks;
+  QWidget* window = shownAndActive(view);
   QTest::qWait(20);
-  EXPECT_EQ(ticks, stopped);
+  EXPECT_EQ(messageEvents.changes, 0);
+
+  QTest::keyClicks(window->findChild<QWidget*>("txtSend"), "hi");
+  EXPECT_EQ(messageEvents.changes, 2);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "qt_printers.h"
 #include "unanswered_port.h"
 
-#include "chat/room_notices.h"
+#include "chat/notices.h"
 
 #include <QAction>
 #include <QElapsedTimer>

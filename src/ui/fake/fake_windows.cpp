@@ -32,10 +32,8 @@ FakeMessageView::FakeMessageView(CallLog& log, int number, ui::MessageWindowEven
       transcript(log, QStringLiteral("frmMessage#%1.txtChat").arg(number)),
       compose(log, QStringLiteral("frmMessage#%1.txtSend").arg(number)),
       send(log, QStringLiteral("frmMessage#%1.cmdSend").arg(number), false),
-      status(log, QStringLiteral("frmMessage#%1.Stat").arg(number)),
-      typingTimer(log, QStringLiteral("frmMessage#%1.tmrType").arg(number), true) {
+      status(log, QStringLiteral("frmMessage#%1.Stat").arg(number)) {
   compose.onChange = [this] { this->events.sendBoxChanged(); };
-  typingTimer.onTick = [this] { this->events.typingTimerTick(); };
 }
 
 }  // namespace yarnek::fake

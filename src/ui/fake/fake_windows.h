@@ -64,14 +64,12 @@ class FakeMessageView : public FakeWindowView<ui::MessageView> {
   ui::RichTextBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
   ui::StatusBar& stat() override { return status; }
-  ui::Timer& tmrType() override { return typingTimer; }
 
   ui::MessageWindowEvents& events;
   FakeRichTextBox transcript;
   FakeRichTextBox compose;
   FakeButton send;
   FakeStatusBar status;
-  FakeTimer typingTimer;
 };
 
 }  // namespace yarnek::fake

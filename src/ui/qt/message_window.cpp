@@ -13,11 +13,6 @@ constexpr int kClientWidth = 4590;
 constexpr int kClientHeight = 3540;
 constexpr int kStatusHeight = 315;
 constexpr int kPanelWidth = 5000;  // wider than the window: the one panel fills the bar
-// The typing timer only has to tick soon after it is armed. A 1 ms timer
-// fires at the system's timer resolution anyway, about 16 ms on the desktops
-// this client's users came from; asking for 1 ms here would wake an idle
-// conversation window a thousand times a second.
-constexpr std::chrono::milliseconds kTypingInterval{16};
 
 }  // namespace
 
@@ -29,8 +24,7 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
       txtSend_(nullptr),
       cmdSend_(nullptr),
       stat_(nullptr),
-      send_(nullptr),
-      tmrType_(kTypingInterval, [this] { runHandler([this] { events_.typingTimerTick(); }); }) {
+      send_(nullptr) {
   setClientSizeTwips(kClientWidth, kClientHeight);
   const TwipsScale& t = twips();
 
@@ -52,13 +46,10 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
   txtSend_->setChangeHandler([this] { runHandler([this] { events_.sendBoxChanged(); }); });
   txtSend_->setKeyDownHandler(
       [this](int& keyCode, int shift) { runHandler([&] { events_.sendBoxKeyDown(keyCode, shift); }); });
-
-  tmrType_.setEnabled(true);
 }
 
 void MessageWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  tmrType_.setEnabled(false);
   closeAndDestroy([this] { events_.closed(); });
 }
 

@@ -21,7 +21,6 @@ class MessageWindow final : public QtWindow<ui::MessageView> {
   ui::RichTextBox& txtSend() override { return *txtSend_; }
   ui::Button& cmdSend() override { return send_; }
   ui::StatusBar& stat() override { return *stat_; }
-  ui::Timer& tmrType() override { return tmrType_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -33,7 +32,6 @@ class MessageWindow final : public QtWindow<ui::MessageView> {
   QPushButton* cmdSend_;
   PanelStatusBar* stat_;
   QtButton send_;
-  QtTimer tmrType_;
 };
 
 }  // namespace yarnek::qtui

@@ -1,6 +1,7 @@
 #pragma once
-// What the client itself tells the user in the room transcript, on lines of
-// their own (AddNoticeLine), apart from what people wrote.
+// What the client itself tells the user in a transcript, the room's or a
+// conversation's, on lines of their own (AddNoticeLine), apart from what
+// people wrote.
 
 #include <QString>
 

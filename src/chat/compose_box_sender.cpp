@@ -1,0 +1,55 @@
+#include "chat/compose_box_sender.h"
+
+#include "chat/notices.h"
+#include "chat/transcript_writers.h"
+#include "protocol/packets.h"
+#include "protocol/windows1252.h"
+
+#include <utility>
+
+namespace yarnek {
+namespace {
+
+// Keys the user typed while the send let events run are the start of the
+// next message: only the text that was sent leaves the box. If the user
+// changed the sent text itself meanwhile, the box is theirs and stays as it is.
+void removeSentText(ui::RichTextBox& compose, const QString& sent) {
+  const QString now = compose.text();
+  if (now.startsWith(sent)) compose.setText(now.sliced(sent.size()));  // raises Change, which updates cmdSend
+}
+
+}  // namespace
+
+ComposeBoxSender::ComposeBoxSender(Session& session, OwnLine ownLine, BoxesLookup boxes, OwnLineWriter writeOwnLine)
+    : session_(session), ownLine_(ownLine), boxes_(std::move(boxes)), writeOwnLine_(std::move(writeOwnLine)) {}
+
+bool ComposeBoxSender::send(const PacketMaker& makePacket) {
+  if (sending_) return false;
+  const std::optional<ComposeBoxes> before = boxes_();
+  if (!before) return false;
+  const QString composed = before->compose.text();
+  if (composed.isEmpty()) return false;
+  if (containsFieldSeparator(composed)) {
+    AddNoticeLine(before->transcript, notices::MessageHoldsSeparator);
+    return false;  // the text stays in the compose box for editing
+  }
+
+  // What the server gets: characters without a Windows-1252 byte go out as
+  // "?", and the user's own line shows exactly that.
+  const QString message = windows1252RoundTrip(composed);
+  if (ownLine_ == OwnLine::BeforeSending) writeOwnLine_(before->transcript, message);
+  const std::optional<QString> packet = makePacket(message);
+
+  sending_ = true;
+  const bool sent = packet && session_.SendToServer(*packet);
+  sending_ = false;
+
+  const std::optional<ComposeBoxes> after = boxes_();
+  if (!after) return true;  // the window was closed while the message went out
+  if (ownLine_ == OwnLine::AfterSending) writeOwnLine_(after->transcript, message);
+  if (!sent) AddNoticeLine(after->transcript, notices::MessageNotSent);
+  removeSentText(after->compose, composed);
+  return true;
+}
+
+}  // namespace yarnek
