@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace yarnek {
 namespace {
 
@@ -19,6 +21,16 @@ std::optional<QByteArray> readSmallTextFile(const QString& path) {
   if (file.error() != QFileDevice::NoError || bytes.size() > kMaxLoginFileSize) return std::nullopt;
   if (bytes.contains('\0')) return std::nullopt;
   return bytes;
+}
+
+// Whether a save can replace the program folder's file: the folder takes new
+// files, and what stands at Log.dat is nothing or a file the user may write,
+// the checks QSaveFile makes before it replaces a file.
+bool programFolderTakesSaves(const QString& programFolder) {
+  const QFileInfo folder(programFolder);
+  if (!folder.isDir() || !folder.isWritable()) return false;
+  const QFileInfo file(loginFilePath(programFolder));
+  return !file.exists() || (!file.isDir() && file.isWritable());
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes) {
@@ -36,25 +48,24 @@ bool replaceFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const QString& userDataFolder) {
-  const QString programPath = loginFilePath(programFolder);
-  const QString userDataPath = loginFilePath(userDataFolder);
-  std::optional<QByteArray> bytes = readSmallTextFile(programPath);
-  // A save goes to the user data folder only when the program folder's file
-  // cannot be replaced, and that file then stays as it was: the newer of the
-  // two holds the last save. One that cannot be read gives way to the other.
-  if (!userDataFolder.isEmpty() && QFileInfo(userDataPath).isFile()) {
-    const bool userDataNewer =
-        !bytes || QFileInfo(userDataPath).lastModified() > QFileInfo(programPath).lastModified();
-    if (userDataNewer) {
-      if (std::optional<QByteArray> userData = readSmallTextFile(userDataPath)) bytes = std::move(userData);
-    }
+  QString first = loginFilePath(programFolder);
+  QString second;
+  // Read where the last save went. Copies of the program in other folders
+  // save beside themselves, so they never read this copy's user data file;
+  // and when the program folder cannot take a save, an old file left there
+  // does not hide the saves that went to the user data folder.
+  if (!userDataFolder.isEmpty()) {
+    second = loginFilePath(userDataFolder);
+    if (!programFolderTakesSaves(programFolder)) std::swap(first, second);
   }
+  std::optional<QByteArray> bytes = readSmallTextFile(first);
+  if (!bytes && !second.isEmpty()) bytes = readSmallTextFile(second);
   if (!bytes) return std::nullopt;
   return parseRememberedLogin(*bytes);
 }
 
 bool writeLoginFile(const QString& programFolder, const QString& userDataFolder, const QByteArray& bytes) {
-  if (replaceFile(loginFilePath(programFolder), bytes)) return true;
+  if (programFolderTakesSaves(programFolder) && replaceFile(loginFilePath(programFolder), bytes)) return true;
   if (userDataFolder.isEmpty() || !QDir().mkpath(userDataFolder)) return false;
   return replaceFile(loginFilePath(userDataFolder), bytes);
 }
