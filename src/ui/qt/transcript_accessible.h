@@ -1,7 +1,9 @@
 #pragma once
 // What a screen reader learns of a transcript view: its name (the control's
 // name) and its plain text through the text interface, read-only and
-// multi-line, as it would of a read-only text box.
+// multi-line, as it would of a read-only text box. Each question about a
+// range or an offset reads only the lines it touches, so a reader stays
+// quick however long the transcript grows.
 
 #include <QAccessibleWidget>
 
@@ -29,6 +31,12 @@ class TranscriptAccessible final : public QAccessibleWidget, public QAccessibleT
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
   QString text(int startOffset, int endOffset) const override;
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                           int* endOffset) const override;
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                       int* endOffset) const override;
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                          int* endOffset) const override;
   int characterCount() const override;
   QRect characterRect(int) const override { return {}; }
   int offsetAtPoint(const QPoint&) const override { return -1; }
