@@ -24,28 +24,20 @@ struct Question {
   std::function<void(QAccessibleTextInterface&, int)> ask;
 };
 
+// One of the interface's questions about the text around an offset.
+template <auto ask, QAccessible::TextBoundaryType boundary>
+void around(QAccessibleTextInterface& text, int at) {
+  int start = -1;
+  int end = -1;
+  (text.*ask)(at, boundary, &start, &end);
+}
+
 const Question kQuestions[] = {
     {"range of 80", [](QAccessibleTextInterface& t, int at) { t.text(at, at + 80); }},
-    {"char at",
-     [](QAccessibleTextInterface& t, int at) {
-       int s, e;
-       t.textAtOffset(at, QAccessible::CharBoundary, &s, &e);
-     }},
-    {"word at",
-     [](QAccessibleTextInterface& t, int at) {
-       int s, e;
-       t.textAtOffset(at, QAccessible::WordBoundary, &s, &e);
-     }},
-    {"sentence after",
-     [](QAccessibleTextInterface& t, int at) {
-       int s, e;
-       t.textAfterOffset(at, QAccessible::SentenceBoundary, &s, &e);
-     }},
-    {"line at",
-     [](QAccessibleTextInterface& t, int at) {
-       int s, e;
-       t.textAtOffset(at, QAccessible::LineBoundary, &s, &e);
-     }},
+    {"char at", around<&QAccessibleTextInterface::textAtOffset, QAccessible::CharBoundary>},
+    {"word at", around<&QAccessibleTextInterface::textAtOffset, QAccessible::WordBoundary>},
+    {"sentence after", around<&QAccessibleTextInterface::textAfterOffset, QAccessible::SentenceBoundary>},
+    {"line at", around<&QAccessibleTextInterface::textAtOffset, QAccessible::LineBoundary>},
 };
 
 // Microseconds per question, asked at the start, middle and end in turn

@@ -1,6 +1,6 @@
 // A screen reader reads the transcript view's plain text, not only its name.
 
-#include "ui/qt/plain_text_interface.h"
+#include "ui/qt/read_only_text_interface.h"
 #include "ui/qt/transcript_view.h"
 
 #include <QAccessible>

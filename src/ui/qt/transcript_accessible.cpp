@@ -43,8 +43,6 @@ QString TranscriptAccessible::text(QAccessible::Text which) const {
   return QAccessibleWidget::text(which);
 }
 
-void TranscriptAccessible::selection(int, int* startOffset, int* endOffset) const { *startOffset = *endOffset = 0; }
-
 QString TranscriptAccessible::text(int startOffset, int endOffset) const {
   const qsizetype length = view().textLength();
   const qsizetype from = std::clamp<qsizetype>(startOffset, 0, length);
@@ -68,11 +66,5 @@ QString TranscriptAccessible::textAfterOffset(int offset, QAccessible::TextBound
 }
 
 int TranscriptAccessible::characterCount() const { return int(view().textLength()); }
-
-QString TranscriptAccessible::attributes(int, int* startOffset, int* endOffset) const {
-  *startOffset = 0;
-  *endOffset = characterCount();
-  return {};
-}
 
 }  // namespace yarnek::qtui

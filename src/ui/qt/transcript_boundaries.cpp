@@ -1,6 +1,6 @@
 #include "ui/qt/transcript_boundaries.h"
 
-#include "ui/qt/plain_text_interface.h"
+#include "ui/qt/read_only_text_interface.h"
 
 #include <algorithm>
 

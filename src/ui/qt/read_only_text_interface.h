@@ -1,7 +1,7 @@
 #pragma once
-// A read-only accessible text interface over a string: Qt's own rules for
-// characters, words, sentences and lines, applied to that string alone.
-// Nothing is selected, edited or placed on the screen through it.
+// Accessible text interfaces that only give text: nothing is selected,
+// edited or placed on the screen through them, and the text has no
+// attributes.
 
 #include <QAccessibleTextInterface>
 #include <QString>
@@ -10,13 +10,8 @@
 
 namespace yarnek::qtui {
 
-class PlainTextInterface final : public QAccessibleTextInterface {
+class ReadOnlyTextInterface : public QAccessibleTextInterface {
  public:
-  explicit PlainTextInterface(QString text) : text_(std::move(text)) {}
-
-  QString text(int startOffset, int endOffset) const override { return text_.mid(startOffset, endOffset - startOffset); }
-  int characterCount() const override { return int(text_.size()); }
-
   void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
   int selectionCount() const override { return 0; }
   void addSelection(int, int) override {}
@@ -32,6 +27,16 @@ class PlainTextInterface final : public QAccessibleTextInterface {
     *endOffset = characterCount();
     return {};
   }
+};
+
+// Over a string: Qt's own rules for characters, words, sentences and lines,
+// applied to that string alone.
+class PlainTextInterface final : public ReadOnlyTextInterface {
+ public:
+  explicit PlainTextInterface(QString text) : text_(std::move(text)) {}
+
+  QString text(int startOffset, int endOffset) const override { return text_.mid(startOffset, endOffset - startOffset); }
+  int characterCount() const override { return int(text_.size()); }
 
  private:
   QString text_;
