@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <utility>
 
@@ -23,14 +24,22 @@ std::optional<QByteArray> readSmallTextFile(const QString& path) {
   return bytes;
 }
 
-// Whether a save can replace the program folder's file: the folder takes new
-// files, and what stands at Log.dat is nothing or a file the user may write,
-// the checks QSaveFile makes before it replaces a file.
+// Whether a file can be made in the folder now, as the save's temporary file
+// must be. The folder is asked by making one (removed at once): its mode
+// bits do not tell for every user (a read-only mount, access lists, a
+// process whose file-system user differs from its real one).
+bool canCreateFileIn(const QString& folder) {
+  QTemporaryFile probe(folder + QStringLiteral("/Log.dat.XXXXXX"));
+  return probe.open();
+}
+
+// Whether a save can replace the program folder's file: what stands at
+// Log.dat is nothing or a file the user may write (QSaveFile's own checks),
+// and the folder takes new files.
 bool programFolderTakesSaves(const QString& programFolder) {
-  const QFileInfo folder(programFolder);
-  if (!folder.isDir() || !folder.isWritable()) return false;
   const QFileInfo file(loginFilePath(programFolder));
-  return !file.exists() || (!file.isDir() && file.isWritable());
+  if (file.exists() && (file.isDir() || !file.isWritable())) return false;
+  return QFileInfo(programFolder).isDir() && canCreateFileIn(programFolder);
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes) {
