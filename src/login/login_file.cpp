@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <utility>
 
 namespace yarnek {
 namespace {
@@ -21,6 +24,24 @@ std::optional<QByteArray> readSmallTextFile(const QString& path) {
   return bytes;
 }
 
+// Whether a file can be made in the folder now, as the save's temporary file
+// must be. The folder is asked by making one (removed at once): its mode
+// bits do not tell for every user (a read-only mount, access lists, a
+// process whose file-system user differs from its real one).
+bool canCreateFileIn(const QString& folder) {
+  QTemporaryFile probe(folder + QStringLiteral("/Log.dat.XXXXXX"));
+  return probe.open();
+}
+
+// Whether a save can replace the program folder's file: what stands at
+// Log.dat is nothing or a file the user may write (QSaveFile's own checks),
+// and the folder takes new files.
+bool programFolderTakesSaves(const QString& programFolder) {
+  const QFileInfo file(loginFilePath(programFolder));
+  if (file.exists() && (file.isDir() || !file.isWritable())) return false;
+  return QFileInfo(programFolder).isDir() && canCreateFileIn(programFolder);
+}
+
 bool replaceFile(const QString& path, const QByteArray& bytes) {
   // Written beside the old file and renamed over it, so a failed write
   // leaves the old file whole.
@@ -36,25 +57,24 @@ bool replaceFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const QString& userDataFolder) {
-  const QString programPath = loginFilePath(programFolder);
-  const QString userDataPath = loginFilePath(userDataFolder);
-  std::optional<QByteArray> bytes = readSmallTextFile(programPath);
-  // A save goes to the user data folder only when the program folder's file
-  // cannot be replaced, and that file then stays as it was: the newer of the
-  // two holds the last save. One that cannot be read gives way to the other.
-  if (!userDataFolder.isEmpty() && QFileInfo(userDataPath).isFile()) {
-    const bool userDataNewer =
-        !bytes || QFileInfo(userDataPath).lastModified() > QFileInfo(programPath).lastModified();
-    if (userDataNewer) {
-      if (std::optional<QByteArray> userData = readSmallTextFile(userDataPath)) bytes = std::move(userData);
-    }
+  QString first = loginFilePath(programFolder);
+  QString second;
+  // Read where the last save went. Copies of the program in other folders
+  // save beside themselves, so they never read this copy's user data file;
+  // and when the program folder cannot take a save, an old file left there
+  // does not hide the saves that went to the user data folder.
+  if (!userDataFolder.isEmpty()) {
+    second = loginFilePath(userDataFolder);
+    if (!programFolderTakesSaves(programFolder)) std::swap(first, second);
   }
+  std::optional<QByteArray> bytes = readSmallTextFile(first);
+  if (!bytes && !second.isEmpty()) bytes = readSmallTextFile(second);
   if (!bytes) return std::nullopt;
   return parseRememberedLogin(*bytes);
 }
 
 bool writeLoginFile(const QString& programFolder, const QString& userDataFolder, const QByteArray& bytes) {
-  if (replaceFile(loginFilePath(programFolder), bytes)) return true;
+  if (programFolderTakesSaves(programFolder) && replaceFile(loginFilePath(programFolder), bytes)) return true;
   if (userDataFolder.isEmpty() || !QDir().mkpath(userDataFolder)) return false;
   return replaceFile(loginFilePath(userDataFolder), bytes);
 }

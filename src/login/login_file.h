@@ -15,11 +15,12 @@ namespace yarnek {
 
 inline constexpr qsizetype kMaxLoginFileSize = 64 * 1024;
 
-// Reads the program folder's Log.dat, or the user data folder's when the
-// program folder holds no usable one (missing, a directory of that name,
-// unreadable) or when the user data folder's is newer: a save that could not
-// replace the program folder's file went there, so the newer file holds the
-// last save. A file counts only when it is a regular file of at most
+// Reads Log.dat from where a save would go: the program folder while a save
+// can replace its file there, else the user data folder. The other place is
+// read only when that one holds no usable file (missing, unreadable, not a
+// text file). So only copies of the program in the same folder share the
+// file, and an old file in a read-only program folder does not hide the
+// user's later saves. A file counts only when it is a regular file of at most
 // kMaxLoginFileSize bytes without a NUL byte (a text file). Nothing (and no
 // change to any field) when neither counts.
 std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const QString& userDataFolder);

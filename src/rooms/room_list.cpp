@@ -36,12 +36,14 @@ void RoomList::roomListArrived(QStringView rooms) {
 }
 
 void RoomList::createRoomClicked() {
-  const QString answer = toolkit_.inputBox(kCreatePrompt, kCreateTitle);
-  if (answer.isEmpty()) return;
-  if (containsFieldSeparator(answer)) {
+  QString answer = toolkit_.inputBox(kCreatePrompt, kCreateTitle, QString());
+  // A refused name is offered again as typed, for editing, as the compose
+  // boxes keep refused text; Cancel or an empty answer ends it.
+  while (containsFieldSeparator(answer)) {
     toolkit_.messageBox(kNameHoldsSeparator);
-    return;
+    answer = toolkit_.inputBox(kCreatePrompt, kCreateTitle, answer);
   }
+  if (answer.isEmpty()) return;
   // Characters without a Windows-1252 byte go out as "?"; the entry shows the name the server got.
   const QString name = windows1252RoundTrip(answer);
   session_.SendToServer(MakeCreateRoomPacket(name));

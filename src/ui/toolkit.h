@@ -38,8 +38,9 @@ class Toolkit {
   // it until the user closes it (events.closed()).
   virtual MessageView& loadMessageWindow(MessageWindowEvents& events) = 0;
 
-  // Modal; "" for Cancel or a closed dialog. Other events may run meanwhile.
-  virtual QString inputBox(const QString& prompt, const QString& title) = 0;
+  // Modal, its field holding `initialText` at first; "" for Cancel or a
+  // closed dialog. Other events may run meanwhile.
+  virtual QString inputBox(const QString& prompt, const QString& title, const QString& initialText) = 0;
   // Modal, OK only; the title bar shows the program's title.
   virtual void messageBox(const QString& prompt) = 0;
 

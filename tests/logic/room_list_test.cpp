@@ -82,6 +82,40 @@ TEST_F(RoomList, CreateRoom) {
   }
 }
 
+// A name holding the separator is refused, and the box comes back holding
+// the name as typed, so it can be mended rather than typed again.
+TEST_F(RoomList, ARefusedNameIsOfferedAgainForEditing) {
+  const QString refused = QString::fromUtf8("a¥€b");
+  const QString stillRefused = QString::fromUtf8("a¥€bc");
+  const QString ask = "InputBox=Please type the name of the room you want to create:|Create a room";
+  const struct {
+    const char* name;
+    std::deque<QString> answers;
+    QStringList asked;
+    int told;
+    QStringList sent;
+    QStringList entries;  // after "Lobby (1)"
+  } cases[] = {
+      {"mended", {refused, "ab"}, {ask, ask + u'|' + refused}, 1, {MakeCreateRoomPacket("ab")}, {"ab (0)"}},
+      {"then cancelled", {refused, ""}, {ask, ask + u'|' + refused}, 1, {}, {}},
+      {"refused twice", {refused, stillRefused, "x"}, {ask, ask + u'|' + refused, ask + u'|' + stillRefused}, 2,
+       {MakeCreateRoomPacket("x")}, {"x (0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    socket.arrive(roomListPacket("Lobby (1)/"));
+    socket.clearSent();
+    toolkit.log.clear();
+    toolkit.inputBoxAnswers = c.answers;
+    toolkit.sinks().rooms->createRoomClicked();
+
+    EXPECT_EQ(toolkit.log.matching("InputBox="), c.asked);
+    EXPECT_EQ(toolkit.log.matching("MsgBox=").size(), c.told);
+    EXPECT_EQ(socket.sent(), c.sent);
+    EXPECT_EQ(toolkit.rooms()->rooms.nodes(), QStringList{"Lobby (1)"} + c.entries);
+  }
+}
+
 TEST_F(RoomList, JoinRunsItsStepsInOrder) {
   socket.arrive(roomListPacket("Fun -- Games (2)/Other (0)/"));
   toolkit.rooms()->rooms.select(1);

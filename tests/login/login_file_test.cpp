@@ -119,28 +119,35 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UserDataFileBehindABinaryFile", file(kBinary), file("Nick=U\r\n"), "U", kDesignServer}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
-// Both folders hold a file: the one saved last wins, since a save that could
-// not replace the program folder's file (read-only folder or file) went to
-// the user data folder and left the other as it was.
-TEST(LoadLoginFromBothFolders, TheNewerFileWins) {
+// Both folders hold a file. The one read is where a save would go: the
+// program folder while a save can replace its file, else the user data
+// folder; the times of the two files play no part. So copies of the program
+// in other folders, which save to their own folders, never read this one's
+// user data file, and an old file left in a read-only program folder does not
+// hide the save that went to the user data folder.
+TEST(LoadLoginFromBothFolders, TheFileWhereASaveWouldGoWins) {
   const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
   const QDateTime later = earlier.addSecs(60);
+  enum Blocked { Nothing, ReadOnlyFolder, ReadOnlyFile };
   const struct {
     const char* name;
+    Blocked blocked;
     QDateTime programTime, userTime;
-    QByteArray userBytes;
     QString nick;
   } cases[] = {
-      {"program folder's newer", later, earlier, "Nick=U\r\n", "P"},
-      {"user data folder's newer", earlier, later, "Nick=U\r\n", "U"},
-      {"same time", later, later, "Nick=U\r\n", "P"},
-      {"newer one no text file", earlier, later, kBinary, "P"},
+      {"writable, program folder's newer", Nothing, later, earlier, "P"},
+      {"writable, user data folder's newer", Nothing, earlier, later, "P"},
+      {"read-only folder, its file newer", ReadOnlyFolder, later, earlier, "U"},
+      {"read-only folder, its file older", ReadOnlyFolder, earlier, later, "U"},
+      {"read-only file, it is newer", ReadOnlyFile, later, earlier, "U"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Root writes through read-only modes, so for root these places stay writable.
+    if (c.blocked != Nothing && ::geteuid() == 0) continue;
     LoginFolders folders;
     LoginFolders::place(folders.programFile(), file("Nick=P\r\n"));
-    LoginFolders::place(folders.userFile(), file(c.userBytes));
+    LoginFolders::place(folders.userFile(), file("Nick=U\r\n"));
     const std::pair<QString, QDateTime> stamps[] = {{folders.programFile(), c.programTime},
                                                     {folders.userFile(), c.userTime}};
     for (const auto& [path, time] : stamps) {
@@ -148,9 +155,21 @@ TEST(LoadLoginFromBothFolders, TheNewerFileWins) {
       ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
       ASSERT_TRUE(stamped.setFileTime(time, QFileDevice::FileModificationTime));
     }
+    if (c.blocked == ReadOnlyFile) QFile::setPermissions(folders.programFile(), QFile::ReadOwner);
+    if (c.blocked == ReadOnlyFolder) QFile::setPermissions(folders.toolkit.programDir, QFile::ReadOwner | QFile::ExeOwner);
     LoadLogin(folders.toolkit);
     EXPECT_EQ(folders.toolkit.login().nick.text(), c.nick);
   }
+}
+
+// The other place is read only when the place a save would go has no file.
+TEST(LoadLoginFromBothFolders, AReadOnlyProgramFolderStillGivesItsFileWhenTheUserDataFolderHasNone) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  LoginFolders folders;
+  LoginFolders::place(folders.programFile(), file("Nick=P\r\n"));
+  QFile::setPermissions(folders.toolkit.programDir, QFile::ReadOwner | QFile::ExeOwner);
+  LoadLogin(folders.toolkit);
+  EXPECT_EQ(folders.toolkit.login().nick.text(), QStringLiteral("P"));
 }
 
 // A file that cannot be used (here it holds a NUL byte, so it is no text

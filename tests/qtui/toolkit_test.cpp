@@ -43,16 +43,19 @@ TEST(Toolkit, MessageBoxShowsThePromptUnderTheProgramTitle) {
   EXPECT_EQ(text, QStringLiteral("About Yarnek Chat\n\nName: <b>x</b>"));
 }
 
-TEST(Toolkit, InputBoxGivesTheTypedTextOrNothing) {
+TEST(Toolkit, InputBoxStartsWithItsInitialTextAndGivesTheTypedTextOrNothing) {
   QtToolkit toolkit;
   struct Case {
+    QString initial;
     QString typed;
     bool ok;
     QString result;
   };
   const Case cases[] = {
-      {QStringLiteral("  my room "), true, QStringLiteral("  my room ")},
-      {QStringLiteral("typed"), false, QString()},
+      {QString(), QStringLiteral("  my room "), true, QStringLiteral("  my room ")},
+      {QString(), QStringLiteral("typed"), false, QString()},
+      {QStringLiteral("a <b>x</b>"), QStringLiteral("a <b>x</b>"), true, QStringLiteral("a <b>x</b>")},
+      {QStringLiteral("kept"), QStringLiteral("kept"), false, QString()},
   };
   for (const Case& c : cases) {
     QString title, prompt;
@@ -61,11 +64,11 @@ TEST(Toolkit, InputBoxGivesTheTypedTextOrNothing) {
       ASSERT_NE(input, nullptr);
       title = input->windowTitle();
       prompt = input->labelText();
-      EXPECT_EQ(input->textValue(), QString());
+      EXPECT_EQ(input->textValue(), c.initial);
       input->setTextValue(c.typed);
       c.ok ? input->accept() : input->reject();
     });
-    EXPECT_EQ(toolkit.inputBox(QStringLiteral("Please type:"), QStringLiteral("Create a room")), c.result);
+    EXPECT_EQ(toolkit.inputBox(QStringLiteral("Please type:"), QStringLiteral("Create a room"), c.initial), c.result);
     EXPECT_EQ(title, QStringLiteral("Create a room"));
     EXPECT_EQ(prompt, QStringLiteral("Please type:"));
   }
@@ -136,7 +139,7 @@ TEST(Toolkit, EndingTheProgramClosesEverythingAndRaisesNothingMore) {
   QTest::qWait(10);
   EXPECT_EQ(loginEvents.unloads, 0);
   EXPECT_EQ(ticks, 0);
-  EXPECT_EQ(toolkit.inputBox(QStringLiteral("p"), QStringLiteral("t")), QString());  // returns at once
+  EXPECT_EQ(toolkit.inputBox(QStringLiteral("p"), QStringLiteral("t"), QString()), QString());  // returns at once
 }
 
 struct EndingLoginEvents : LoginEvents {

@@ -1,10 +1,15 @@
 // A screen reader reads the transcript view's plain text, not only its name.
 
+#include "ui/qt/read_only_text_interface.h"
 #include "ui/qt/transcript_view.h"
 
 #include <QAccessible>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <utility>
 
 namespace yarnek::qtui {
 namespace {
@@ -38,6 +43,112 @@ TEST(TranscriptAccessibleTest, ExposesPlainTextThroughTheTextInterface) {
   // Text added later is read too: the interface reads the view, not a copy.
   view.setSelText(QStringLiteral("!"));
   EXPECT_EQ(text->characterCount(), all.size() + 1);
+}
+
+QAccessibleTextInterface* textInterfaceOf(TranscriptView& view) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+  return accessible ? accessible->textInterface() : nullptr;
+}
+
+constexpr std::array kBoundaries = {QAccessible::CharBoundary,     QAccessible::WordBoundary,
+                                    QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                                    QAccessible::LineBoundary,     QAccessible::NoBoundary};
+
+// Whatever a screen reader asks, the answer is the one Qt's rules give on the
+// whole text: ranges at every pair of offsets, and the character, word,
+// sentence, line and paragraph before, at and after every offset, across
+// blank lines, lines without a word, text beyond Latin-1 and a transcript
+// that ends with or without a line break. -1 means the end. An offset outside
+// the text, and the word or sentence at its very end, find nothing: Qt's own
+// rules (6.4) never return from those questions.
+TEST(TranscriptAccessibleTest, AnswersAsQtsRulesDoOnTheWholeText) {
+  const QString lines[] = {
+      QStringLiteral("Ann: Hello there. How are you?"),
+      QString(),
+      QString(),
+      QStringLiteral("  ...  "),
+      QStringLiteral("Bob: \u0141\u00f3d\u017a caf\u00e9 \U0001F600 ok!  "),
+      QStringLiteral("e\u0301t\u00e9"),
+      QString(),
+      QStringLiteral("-- end --"),
+  };
+  for (const QString& last : {QStringLiteral("tail words"), QString()}) {
+    TranscriptView view;
+    for (const QString& line : lines) view.setSelText(line + QStringLiteral("\r\n"));
+    view.setSelText(last);
+    SCOPED_TRACE(last.isEmpty() ? "ends with a line break" : "ends inside a line");
+    const QString all = view.text();
+    const PlainTextInterface whole(all);
+    QAccessibleTextInterface* text = textInterfaceOf(view);
+    ASSERT_NE(text, nullptr);
+    const int length = int(all.size());
+
+    for (int from = 0; from <= length; ++from) {
+      for (int to = from; to <= length; ++to) ASSERT_EQ(text->text(from, to), all.mid(from, to - from));
+    }
+    for (QAccessible::TextBoundaryType boundary : kBoundaries) {
+      for (int offset = 0; offset <= length; ++offset) {
+        SCOPED_TRACE(::testing::Message() << "boundary " << int(boundary) << ", offset " << offset);
+        int start = -1, end = -1, wantStart = -1, wantEnd = -1;
+        EXPECT_EQ(text->textBeforeOffset(offset, boundary, &start, &end),
+                  whole.textBeforeOffset(offset, boundary, &wantStart, &wantEnd));
+        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "before";
+        start = end = wantStart = wantEnd = -1;
+        const bool endlessInQt = offset == length && (boundary == QAccessible::WordBoundary ||
+                                                      boundary == QAccessible::SentenceBoundary);
+        const QString wanted = endlessInQt ? QString() : whole.textAtOffset(offset, boundary, &wantStart, &wantEnd);
+        EXPECT_EQ(text->textAtOffset(offset, boundary, &start, &end), wanted);
+        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "at";
+        start = end = wantStart = wantEnd = -1;
+        EXPECT_EQ(text->textAfterOffset(offset, boundary, &start, &end),
+                  whole.textAfterOffset(offset, boundary, &wantStart, &wantEnd));
+        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "after";
+      }
+      int start = -1, end = -1, wantStart = -1, wantEnd = -1;
+      EXPECT_EQ(text->textAtOffset(-1, boundary, &start, &end),
+                text->textAtOffset(length, boundary, &wantStart, &wantEnd));
+      EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "-1";
+      for (int outside : {-2, length + 1}) {
+        start = end = 0;
+        EXPECT_EQ(text->textAtOffset(outside, boundary, &start, &end), QString());
+        EXPECT_EQ(std::pair(start, end), std::pair(-1, -1)) << outside;
+      }
+    }
+  }
+}
+
+// A screen reader asks again and again while the transcript grows: each
+// answer reads the few lines around what was asked, never the whole
+// transcript, at its start, its middle and its end.
+TEST(TranscriptAccessibleTest, EachAnswerReadsOnlyTheLinesAroundIt) {
+  constexpr int kLines = 100'000;
+  TranscriptView view;
+  for (int i = 0; i < kLines; ++i) view.setSelText(QStringLiteral("Ann: hello number %1. Fine?\r\n").arg(i));
+  QAccessibleTextInterface* text = textInterfaceOf(view);
+  ASSERT_NE(text, nullptr);
+  const int length = text->characterCount();
+  int start = -1, end = -1;
+  const struct {
+    const char* name;
+    std::function<void(int)> ask;
+  } questions[] = {
+      {"a range", [&](int at) { text->text(at, at + 40); }},
+      {"the character at", [&](int at) { text->textAtOffset(at, QAccessible::CharBoundary, &start, &end); }},
+      {"the word before", [&](int at) { text->textBeforeOffset(at, QAccessible::WordBoundary, &start, &end); }},
+      {"the sentence after", [&](int at) { text->textAfterOffset(at, QAccessible::SentenceBoundary, &start, &end); }},
+      {"the line at", [&](int at) { text->textAtOffset(at, QAccessible::LineBoundary, &start, &end); }},
+      {"the line after", [&](int at) { text->textAfterOffset(at, QAccessible::LineBoundary, &start, &end); }},
+      {"the paragraph before", [&](int at) { text->textBeforeOffset(at, QAccessible::ParagraphBoundary, &start, &end); }},
+      {"the length", [&](int) { text->characterCount(); }},
+  };
+  for (const auto& question : questions) {
+    for (const int at : {3, length / 2, length - 3}) {
+      SCOPED_TRACE(::testing::Message() << question.name << " at " << at);
+      const qsizetype before = view.lines().linesRead();
+      question.ask(at);
+      EXPECT_LE(view.lines().linesRead() - before, 16) << "a few lines, not the 100,000";
+    }
+  }
 }
 
 }  // namespace

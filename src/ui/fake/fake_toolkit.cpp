@@ -87,8 +87,11 @@ void FakeToolkit::userClosesMessageWindow(FakeMessageView& view) {
   destroyed_.push_back(std::move(closing));
 }
 
-QString FakeToolkit::inputBox(const QString& prompt, const QString& title) {
-  log.record(QStringLiteral("InputBox=") + prompt + u'|' + title);
+QString FakeToolkit::inputBox(const QString& prompt, const QString& title, const QString& initialText) {
+  // "InputBox=prompt|title", then "|initialText" when the field does not start empty.
+  QString call = QStringLiteral("InputBox=") + prompt + u'|' + title;
+  if (!initialText.isEmpty()) call += u'|' + initialText;
+  log.record(call);
   pump();  // a modal dialog lets other events run
   if (inputBoxAnswers.empty()) return QString();
   QString answer = inputBoxAnswers.front();

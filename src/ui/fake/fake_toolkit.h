@@ -27,7 +27,7 @@ class FakeToolkit : public ui::Toolkit {
   ui::RoomsView& loadRoomsWindow() override;
   void unloadRoomsWindow() override;
   ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
-  QString inputBox(const QString& prompt, const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;

@@ -101,12 +101,12 @@ int QtToolkit::runDialog(QDialog& dialog) {
   return gate_->programEnded ? int(QDialog::Rejected) : result;
 }
 
-QString QtToolkit::inputBox(const QString& prompt, const QString& title) {
+QString QtToolkit::inputBox(const QString& prompt, const QString& title, const QString& initialText) {
   QInputDialog dialog;
   dialog.setWindowTitle(title);
   dialog.setLabelText(prompt);
   dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setTextValue(QString());
+  dialog.setTextValue(initialText);
   for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   return runDialog(dialog) == QDialog::Accepted ? dialog.textValue() : QString();
 }

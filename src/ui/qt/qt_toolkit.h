@@ -56,7 +56,7 @@ class QtToolkit final : public ui::Toolkit {
   void unloadRoomsWindow() override;
   ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
 
-  QString inputBox(const QString& prompt, const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
 
   void processEvents() override;

@@ -1,5 +1,6 @@
 #include "ui/qt/transcript_accessible.h"
 
+#include "ui/qt/transcript_boundaries.h"
 #include "ui/qt/transcript_view.h"
 
 #include <algorithm>
@@ -42,21 +43,28 @@ QString TranscriptAccessible::text(QAccessible::Text which) const {
   return QAccessibleWidget::text(which);
 }
 
-void TranscriptAccessible::selection(int, int* startOffset, int* endOffset) const { *startOffset = *endOffset = 0; }
-
 QString TranscriptAccessible::text(int startOffset, int endOffset) const {
   const qsizetype length = view().textLength();
   const qsizetype from = std::clamp<qsizetype>(startOffset, 0, length);
   const qsizetype to = endOffset < 0 ? length : std::clamp<qsizetype>(endOffset, from, length);
-  return view().text().mid(from, to - from);
+  return view().lines().textBetween(from, to);
+}
+
+QString TranscriptAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                               int* startOffset, int* endOffset) const {
+  return textBeside(view().lines(), TextSide::Before, offset, boundaryType, startOffset, endOffset);
+}
+
+QString TranscriptAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                           int* endOffset) const {
+  return textBeside(view().lines(), TextSide::At, offset, boundaryType, startOffset, endOffset);
+}
+
+QString TranscriptAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                              int* startOffset, int* endOffset) const {
+  return textBeside(view().lines(), TextSide::After, offset, boundaryType, startOffset, endOffset);
 }
 
 int TranscriptAccessible::characterCount() const { return int(view().textLength()); }
-
-QString TranscriptAccessible::attributes(int, int* startOffset, int* endOffset) const {
-  *startOffset = 0;
-  *endOffset = characterCount();
-  return {};
-}
 
 }  // namespace yarnek::qtui

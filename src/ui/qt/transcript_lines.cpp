@@ -27,13 +27,14 @@ TranscriptLines::~TranscriptLines() = default;
 
 void TranscriptLines::clear() {
   chunks_.clear();
-  lines_.assign(1, Line{0, 0, 0, 0, 0});
+  lines_.assign(1, Line{0, 0, 0, 0, 0, 0});
   runs_.clear();
   characters_ = 0;
 }
 
 QString TranscriptLines::lineText(qsizetype line) const {
   const Line& l = lines_[size_t(line)];
+  ++linesRead_;
   if (l.length == 0) return {};
   const char* bytes = chunks_[l.chunk].bytes.get() + l.offset;
   if (!l.wide) return QString::fromLatin1(bytes, qsizetype(l.length));
@@ -57,6 +58,27 @@ QString TranscriptLines::text() const {
     all += lineText(i);
   }
   return all;
+}
+
+qsizetype TranscriptLines::lineAt(qsizetype position) const {
+  // The first line that begins behind the position, less one.
+  const auto behind = std::upper_bound(lines_.begin() + 1, lines_.end(), position,
+                                       [](qsizetype p, const Line& line) { return p < line.start; });
+  return qsizetype(behind - lines_.begin()) - 1;
+}
+
+QString TranscriptLines::textBetween(qsizetype from, qsizetype to) const {
+  QString out;
+  if (from >= to) return out;
+  out.reserve(to - from);
+  for (qsizetype line = lineAt(from); line < lineCount() && lineStart(line) < to; ++line) {
+    QString withBreak = lineText(line);
+    if (line + 1 < lineCount()) withBreak += QStringLiteral("\r\n");
+    const qsizetype start = lineStart(line);
+    const qsizetype first = std::max(from, start) - start;
+    out += QStringView(withBreak).sliced(first, std::min(to, start + withBreak.size()) - start - first);
+  }
+  return out;
 }
 
 void TranscriptLines::append(QStringView text, Look look) {
@@ -138,7 +160,8 @@ void TranscriptLines::widenOpenLine() {
 void TranscriptLines::endLine() {
   const quint32 chunk = chunks_.empty() ? 0 : quint32(chunks_.size() - 1);
   const quint32 offset = chunks_.empty() ? 0 : quint32(chunks_.back().used);
-  lines_.push_back(Line{chunk, 0, offset, 0, quint32(runs_.size())});
+  const qsizetype start = textLength() + 2;
+  lines_.push_back(Line{chunk, 0, offset, 0, quint32(runs_.size()), start});
 }
 
 qsizetype TranscriptLines::insert(qsizetype position, QStringView text, Look look) {

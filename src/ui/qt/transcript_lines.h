@@ -63,6 +63,17 @@ class TranscriptLines {
   qsizetype textLength() const { return characters_ + 2 * (lineCount() - 1); }
   // The whole text, each line break as CR LF.
   QString text() const;
+  // Where a line begins in text().
+  qsizetype lineStart(qsizetype line) const { return lines_[size_t(line)].start; }
+  // The line that holds a position of text(), its line break counted with
+  // it; positions past the end give the last line. A binary search.
+  qsizetype lineAt(qsizetype position) const;
+  // text().mid(from, to - from) for 0 <= from <= to <= textLength(), read
+  // from the lines it touches only.
+  QString textBetween(qsizetype from, qsizetype to) const;
+  // How many times a line's characters were read out, by any reader: what a
+  // caller's answer cost, for tests and benchmarks to watch.
+  qsizetype linesRead() const { return linesRead_; }
 
   // Adds text at the end with one look. CR LF, a lone CR and a lone LF each
   // end the line; everything else is kept exactly as given.
@@ -81,6 +92,7 @@ class TranscriptLines {
     quint32 offset;      // in bytes
     quint32 length;      // in characters
     quint32 firstRun;
+    qsizetype start;     // where the line begins in text()
   };
   struct Chunk {
     std::unique_ptr<char[]> bytes;
@@ -98,6 +110,7 @@ class TranscriptLines {
   std::vector<Line> lines_;
   std::vector<Run> runs_;
   qsizetype characters_ = 0;  // all lines' characters, breaks not counted
+  mutable qsizetype linesRead_ = 0;
 };
 
 }  // namespace yarnek::qtui

@@ -42,6 +42,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
 
   std::vector<StyledRun> styledRuns() const override;
 
+  // The stored lines, for readers that want a part of the text only.
+  const TranscriptLines& lines() const { return lines_; }
+
   // How many lines were laid out since the text, width or font last changed:
   // only lines that were shown (or clicked) ever are.
   qsizetype laidOutLines() const { return rows_.measuredCount(); }
