@@ -15,8 +15,10 @@ constexpr QStringView kRoomSeparator = u" -- ";
 const QString kAboutText = QStringLiteral("About Yarnek Chat\r\n\r\nName: Mira Halden");
 
 // The room named by the title: the text after its first " -- ", or nothing
-// while the window has never been in a room.
-std::optional<QString> roomFromTitle(const QString& title) {
+// while the window has never been in a room (its design title holds none).
+// The join writes "Chat Room -- " and the room, so this is the room joined
+// last, and the one place the title is read back.
+std::optional<QStringView> roomInTitle(QStringView title) {
   const qsizetype at = title.indexOf(kRoomSeparator);
   if (at < 0) return std::nullopt;
   return title.sliced(at + kRoomSeparator.size());
@@ -89,8 +91,8 @@ void RoomChat::RemoveUser(QStringView nickname) {
 
 bool RoomChat::isJoinedRoom(QStringView room) {
   const QString title = toolkit_.chatWindow().caption();
-  return title.size() == kRoomTitlePrefix.size() + room.size() && title.startsWith(kRoomTitlePrefix) &&
-         QStringView(title).sliced(kRoomTitlePrefix.size()) == room;
+  const std::optional<QStringView> joined = roomInTitle(title);
+  return joined && *joined == room;
 }
 
 bool RoomChat::isSomeoneElse(QStringView nickname) const {
@@ -145,17 +147,19 @@ void RoomChat::connectionLost() {
 
 void RoomChat::send() {
   composeSender_.send([this](const QString& message) -> std::optional<QString> {
-    const std::optional<QString> room = roomFromTitle(toolkit_.chatWindow().caption());
+    const QString title = toolkit_.chatWindow().caption();
+    const std::optional<QStringView> room = roomInTitle(title);
     if (!room) return std::nullopt;
-    return MakeRoomMessagePacket(session_.MyNick(), message, *room);
+    return MakeRoomMessagePacket(session_.MyNick(), message, room->toString());
   });
 }
 
 void RoomChat::leaveRoom() {
   ui::ChatView& chat = toolkit_.chatWindow();
   // A window that was never in a room has nobody to tell.
-  if (const std::optional<QString> room = roomFromTitle(chat.caption())) {
-    session_.SendToServer(MakeLeaveRoomPacket(session_.MyNick(), *room));
+  const QString title = chat.caption();
+  if (const std::optional<QStringView> room = roomInTitle(title)) {
+    session_.SendToServer(MakeLeaveRoomPacket(session_.MyNick(), room->toString()));
   }
   toolkit_.loginWindow().show();
   chat.hide();
