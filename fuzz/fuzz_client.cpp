@@ -36,6 +36,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,11 @@ class Script {
     return open.empty() ? nullptr : open[std::size_t(choice) % open.size()];
   }
 
+  bool isOpen(const FakeMessageView* window) const {
+    const auto open = toolkit_.messageWindows();
+    return std::find(open.begin(), open.end(), window) != open.end();
+  }
+
   static int entry(int choice, int count) { return choice % (count + 1); }
 
   std::function<void()> parseAction(int action) {
@@ -214,6 +220,9 @@ class Script {
           FakeMessageView* window = messageWindow(choice);
           if (!window) return;
           window->compose.type(text);
+          // Typing may send the typing notice, and events run inside that
+          // send may close the window; a closed window raises nothing more.
+          if (!isOpen(window)) return;
           if (how & 1) {
             window->events.sendClicked();
           } else {
