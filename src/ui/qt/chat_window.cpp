@@ -1,5 +1,6 @@
 #include "ui/qt/chat_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
 
@@ -13,7 +14,7 @@
 namespace yarnek::qtui {
 
 ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
-    : QtWindow(QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window"), applicationIcon(),
+    : QtWindow(QStringLiteral("frmChat"), ui::design::kChatCaption.toString(), applicationIcon(),
                Placement::CentredOnFirstShow, std::move(eventGate)),
       txtChat_(nullptr),
       lstUsers_(nullptr),

@@ -1,5 +1,6 @@
 #include "ui/qt/message_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
 
@@ -17,7 +18,7 @@ constexpr int kPanelWidth = 5000;  // wider than the window: the one panel fills
 }  // namespace
 
 MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::MessageWindowEvents& events)
-    : QtWindow(QStringLiteral("frmMessage"), QStringLiteral("Yarnek Chat- PM"), conversationIcon(),
+    : QtWindow(QStringLiteral("frmMessage"), ui::design::kMessageCaption.toString(), conversationIcon(),
                Placement::ByTheSystem, std::move(eventGate)),
       events_(events),
       txtChat_(nullptr),
