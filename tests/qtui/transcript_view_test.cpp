@@ -92,23 +92,6 @@ TEST(TranscriptView, RunsKeepTheirOwnBoldAndColour) {
   EXPECT_EQ(box.textLength(), text.size());
 }
 
-// The plain-text side of inserting inside the text is in the contract test
-// every rich-text box passes.
-TEST(TranscriptView, InsertingInsideAStyledLineKeepsTheRunsAround) {
-  // Inside a styled line: the runs around the insertion keep their looks,
-  // and the insertion point stands behind what was inserted.
-  TranscriptView box;
-  appendChatLine(box, QStringLiteral("bob"), QStringLiteral("hello"), ui::Blue);
-  box.setSelStart(5);  // between "bob: " and "hello"
-  box.setSelBold(false);
-  box.setSelColor(ui::Green);
-  box.setSelText(QStringLiteral("well, "));
-  box.setSelText(QStringLiteral("oh "));
-  EXPECT_EQ(box.styledRuns(), (std::vector<StyledRun>{{QStringLiteral("bob: "), true, ui::Blue},
-                                                      {QStringLiteral("well, oh "), false, ui::Green},
-                                                      {QStringLiteral("hello\r\n"), false, ui::Black}}));
-}
-
 TEST(TranscriptView, EmptyingTheTextDropsAllFormatting) {
   TranscriptView box;
   box.setSelBold(true);
@@ -254,7 +237,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
 
 // --- the line store against a plain string with the same breaks
 
-TEST(TranscriptLines, RandomAppendsAndInsertsMatchAPlainModel) {
+TEST(TranscriptLines, RandomAppendsMatchAPlainModel) {
   std::mt19937 random(20240611);
   const QString alphabet = QStringLiteral("ab c\u00e9\u00ff\u20ac\u4e2d\t\r\n");
   for (int round = 0; round < 20; ++round) {
@@ -271,17 +254,8 @@ TEST(TranscriptLines, RandomAppendsAndInsertsMatchAPlainModel) {
       normalised.replace(u'\r', u'\x01');
       normalised.replace(u'\n', u'\x01');
       normalised.replace(u'\x01', QStringLiteral("\r\n"));
-      if (random() % 8 == 0 && !model.isEmpty()) {
-        // In the middle, never inside a CR LF pair.
-        qsizetype at = qsizetype(random() % model.size());
-        if (at > 0 && model[at - 1] == u'\r' && model[at] == u'\n') --at;
-        const qsizetype behind = lines.insert(at, piece, look);
-        model.insert(at, normalised);
-        EXPECT_EQ(behind, at + normalised.size());
-      } else {
-        lines.append(piece, look);
-        model += normalised;
-      }
+      lines.append(piece, look);
+      model += normalised;
     }
     ASSERT_EQ(lines.text(), model) << "round " << round;
     ASSERT_EQ(lines.textLength(), model.size());

@@ -36,7 +36,7 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   txtChat_->setGeometry(t.rect(120, 120, 5535, 3615));
   lstUsers_ = named(new FlatListWidget(client), QStringLiteral("lstUsers"));
   lstUsers_->setGeometry(t.rect(5760, 120, 1935, 4215));
-  txtSend_ = named(new QtRichTextBox(QtRichTextBox::Role::Compose, client), QStringLiteral("txtSend"));
+  txtSend_ = named(new QtRichTextBox(client), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 3840, 4455, 495));
   cmdSend_ = makeButton(client, QStringLiteral("cmdSend"), QStringLiteral("&Send"), t.rect(4680, 3840, 975, 495));
   cmdSend_->setEnabled(false);

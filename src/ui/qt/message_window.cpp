@@ -31,7 +31,7 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
 
   txtChat_ = named(new TranscriptView(this), QStringLiteral("txtChat"));
   txtChat_->setGeometry(t.rect(120, 120, 4335, 2415));
-  txtSend_ = named(new QtRichTextBox(QtRichTextBox::Role::Compose, this), QStringLiteral("txtSend"));
+  txtSend_ = named(new QtRichTextBox(this), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 2640, 3255, 495));
   cmdSend_ = makeButton(this, QStringLiteral("cmdSend"), QStringLiteral("&Send"), t.rect(3480, 2640, 975, 495));
   cmdSend_->setEnabled(false);

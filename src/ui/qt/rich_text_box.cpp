@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -30,25 +29,14 @@ int shiftState(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-QtRichTextBox::QtRichTextBox(Role role, QWidget* parent) : QPlainTextEdit(parent) {
+QtRichTextBox::QtRichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  if (role == Role::Transcript) {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setUndoRedoEnabled(false);  // a transcript is never edited; an undo history would only grow
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
-  }
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (changed_) changed_();
   });
   resetInsertion();
 }
-
-QtRichTextBox::~QtRichTextBox() { closeEdit(); }
 
 QString QtRichTextBox::text() const {
   QString plain;
@@ -68,14 +56,12 @@ qsizetype QtRichTextBox::textLength() const {
 }
 
 void QtRichTextBox::setText(const QString& text) {
-  closeEdit();
   setPlainText(text);
   format_ = QTextCharFormat();
   resetInsertion();
 }
 
 void QtRichTextBox::setSelStart(qsizetype position) {
-  openEdit();  // also spares the cursor from measuring where it stands on the screen
   const int end = document()->characterCount() - 1;
   if (position >= textLength()) {
     if (insertion_.position() != end) insertion_.setPosition(end);
@@ -103,27 +89,8 @@ void QtRichTextBox::setSelBold(bool bold) { format_.setFontWeight(bold ? QFont::
 void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(toQColor(colour)); }
 
 void QtRichTextBox::setSelText(const QString& text) {
-  openEdit();
   // insertText takes the text as plain characters; CR LF, CR and LF each start a new line.
   insertion_.insertText(text, format_);
-}
-
-void QtRichTextBox::openEdit() {
-  if (editOpen_) return;
-  editOpen_ = true;
-  followAfterEdit_ = atBottom();
-  insertion_.beginEditBlock();
-  QMetaObject::invokeMethod(this, [this] { closeEdit(); }, Qt::QueuedConnection);
-}
-
-void QtRichTextBox::closeEdit() {
-  if (!editOpen_) return;
-  editOpen_ = false;
-  insertion_.endEditBlock();  // the text is in already; this lays out what changed
-  if (followAfterEdit_) {
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
-  }
 }
 
 std::vector<StyledRun> QtRichTextBox::styledRuns() const {
@@ -166,11 +133,6 @@ void QtRichTextBox::keyPressEvent(QKeyEvent* event) {
     }
   }
   QPlainTextEdit::keyPressEvent(event);
-}
-
-bool QtRichTextBox::atBottom() const {
-  const QScrollBar* bar = verticalScrollBar();
-  return bar->value() >= bar->maximum();
 }
 
 void QtRichTextBox::resetInsertion() {

@@ -4,8 +4,8 @@
 // bold flags and colours on the clipboard), scrolled with the wheel, the
 // scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
 // reader is at the bottom and stays put while the reader has scrolled up.
-// Text is only ever inserted as plain text with the bold flag and colour set
-// before it; nothing is read as markup.
+// Text is only ever added at the end, as plain text with the bold flag and
+// colour set before it; nothing is read as markup.
 //
 // Built for floods: lines are stored compactly (TranscriptLines), only the
 // lines shown are laid out, and however many lines one arrival brings, the
@@ -63,8 +63,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  static constexpr qsizetype kAtEnd = -1;
-
   void scheduleRefresh();
   void refresh();
   void forgetLayout();
@@ -84,7 +82,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
 
   TranscriptLines lines_;
   TranscriptLines::Look look_;
-  qsizetype insertion_ = kAtEnd;
 
   WrappedRows rows_;
   std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
