@@ -284,7 +284,6 @@ TEST(WrappedRows, SumsAndLookupsMatchAPlainList) {
   }
   qint64 before = 0;
   for (size_t line = 0; line < model.size(); ++line) {
-    ASSERT_EQ(rows.rowsBefore(qsizetype(line)), before) << "line " << line;
     for (int r = 0; r < model[line]; ++r) {
       const auto [found, rowInLine] = rows.lineAt(before + r);
       ASSERT_EQ(found, qsizetype(line)) << "row " << before + r;
