@@ -7,6 +7,7 @@
 #include "ui/qt/wrapped_rows.h"
 
 #include "qt_printers.h"
+#include "transcript_runs.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ TEST(TranscriptView, RunsKeepTheirOwnBoldAndColour) {
       {QStringLiteral("hi\r\n"), false, ui::Black},
       {QStringLiteral("me: \r\n"), true, ui::Red},
   };
-  EXPECT_EQ(box.styledRuns(), expected);
+  EXPECT_EQ(styledRunsOf(box.lines()), expected);
   const QString text = QStringLiteral("\r\n\r\n  You have entered \"Lobby\". Enjoy!\r\n\r\nalice: hi\r\nme: \r\n");
   EXPECT_EQ(box.text(), text);
   EXPECT_EQ(box.textLength(), text.size());
@@ -100,11 +101,11 @@ TEST(TranscriptView, EmptyingTheTextDropsAllFormatting) {
   box.setText(QString());
   EXPECT_EQ(box.text(), QString());
   EXPECT_EQ(box.textLength(), 0);
-  EXPECT_TRUE(box.styledRuns().empty());
+  EXPECT_TRUE(styledRunsOf(box.lines()).empty());
 
   box.setSelStart(box.textLength());
   box.setSelText(QStringLiteral("new"));
-  EXPECT_EQ(box.styledRuns(), (std::vector<StyledRun>{{QStringLiteral("new"), false, ui::Black}}));
+  EXPECT_EQ(styledRunsOf(box.lines()), (std::vector<StyledRun>{{QStringLiteral("new"), false, ui::Black}}));
 }
 
 TEST(TranscriptView, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
@@ -221,7 +222,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
   EXPECT_EQ(shown.view.textLength(), expectedLength);
   EXPECT_LT(shown.view.laidOutLines(), 200);
 
-  const std::vector<StyledRun> runs = shown.view.styledRuns();
+  const std::vector<StyledRun> runs = styledRunsOf(shown.view.lines());
   ASSERT_EQ(runs.size(), 2u * kLines);
   EXPECT_EQ(runs.front(), (StyledRun{QStringLiteral("flooder: "), true, ui::Blue}));
   EXPECT_EQ(runs.back(), (StyledRun{QStringLiteral("line 99999\r\n"), false, ui::Black}));

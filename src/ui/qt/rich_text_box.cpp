@@ -1,7 +1,6 @@
 #include "ui/qt/rich_text_box.h"
 
 #include <QKeyEvent>
-#include <QPalette>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,10 +12,6 @@ const QString kLineBreak = QStringLiteral("\r\n");
 
 QColor toQColor(ui::Colour colour) {
   return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-ui::Colour toColour(const QColor& colour) {
-  return ui::Colour(colour.red()) | ui::Colour(colour.green()) << 8 | ui::Colour(colour.blue()) << 16;
 }
 
 int shiftState(Qt::KeyboardModifiers modifiers) {
@@ -91,30 +86,6 @@ void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(toQCo
 void QtRichTextBox::setSelText(const QString& text) {
   // insertText takes the text as plain characters; CR LF, CR and LF each start a new line.
   insertion_.insertText(text, format_);
-}
-
-std::vector<StyledRun> QtRichTextBox::styledRuns() const {
-  std::vector<StyledRun> runs;
-  const QColor plainColour = palette().color(QPalette::Text);
-  const auto append = [&runs](const QString& text, bool bold, ui::Colour colour) {
-    if (!runs.empty() && runs.back().bold == bold && runs.back().colour == colour)
-      runs.back().text += text;
-    else
-      runs.push_back({text, bold, colour});
-  };
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (block != document()->begin()) {
-      if (runs.empty()) runs.push_back({QString(), false, toColour(plainColour)});
-      runs.back().text += kLineBreak;  // a line break has no look of its own
-    }
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextCharFormat format = it.fragment().charFormat();
-      const QColor colour =
-          format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : plainColour;
-      append(it.fragment().text(), format.fontWeight() >= QFont::Bold, toColour(colour));
-    }
-  }
-  return runs;
 }
 
 void QtRichTextBox::setKeyDownHandler(std::function<void(int&, int)> handler) { keyDown_ = std::move(handler); }

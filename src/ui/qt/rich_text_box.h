@@ -4,7 +4,6 @@
 // set before it; nothing is read as markup. Its length is kept by the
 // document, so the logic's checks of it cost the same however long the text.
 
-#include "ui/qt/styled_runs.h"
 #include "ui/windows.h"
 
 #include <QPlainTextEdit>
@@ -15,7 +14,7 @@
 
 namespace yarnek::qtui {
 
-class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, public StyledRunReader {
+class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
  public:
   // Enter goes to the key handler first.
   explicit QtRichTextBox(QWidget* parent = nullptr);
@@ -27,8 +26,6 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, publi
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
-
-  std::vector<StyledRun> styledRuns() const override;
 
   // KeyDown for Enter (key code 13, whatever modifiers are held; shift has
   // 1 for Shift, 2 for Ctrl, 4 for Alt). Setting keyCode to 0 swallows the key.

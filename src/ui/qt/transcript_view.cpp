@@ -98,8 +98,6 @@ void TranscriptView::setSelText(const QString& text) {
   scheduleRefresh();
 }
 
-std::vector<StyledRun> TranscriptView::styledRuns() const { return styledRunsOf(lines_); }
-
 // --- layout and scrolling
 
 void TranscriptView::scheduleRefresh() {

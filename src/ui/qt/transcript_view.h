@@ -12,7 +12,6 @@
 // view updates its scroll bar and repaints at most once per frame. Appending
 // a line costs the same at line 100,000 as at line 10, and no line is dropped.
 
-#include "ui/qt/styled_runs.h"
 #include "ui/qt/transcript_lines.h"
 #include "ui/qt/wrapped_rows.h"
 
@@ -27,7 +26,7 @@
 
 namespace yarnek::qtui {
 
-class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox, public StyledRunReader {
+class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox {
  public:
   explicit TranscriptView(QWidget* parent = nullptr);
   ~TranscriptView() override;
@@ -39,8 +38,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
-
-  std::vector<StyledRun> styledRuns() const override;
 
   // The stored lines, for readers that want a part of the text only.
   const TranscriptLines& lines() const { return lines_; }
