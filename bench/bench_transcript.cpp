@@ -4,14 +4,13 @@
 // event loop runs (layout, scrolling, painting). Prints the cost per line
 // around line 1k, 10k and 100k, and the memory held at 100k lines.
 //
-// Each widget runs in a child process of its own, so memory figures do not mix.
+// The widget runs in a child process of its own, so its memory figures do not mix with the parent's.
 //
-//   bench_transcript [lines]        both widgets, default 100000 lines
+//   bench_transcript [lines]        default 100000 lines
 
 #include "process_stats.h"
 
 #include "chat/transcript_writers.h"
-#include "ui/qt/rich_text_box.h"
 #include "ui/qt/transcript_view.h"
 #include "ui/qt/ui_font.h"
 
@@ -43,8 +42,6 @@ struct Kind {
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
-      {"rich-text box (QPlainTextEdit)",
-       [] { return std::make_unique<qtui::QtRichTextBox>(qtui::QtRichTextBox::Role::Transcript); }},
       {"transcript view", [] { return std::make_unique<qtui::TranscriptView>(); }},
   };
   return all;

@@ -1,6 +1,8 @@
 #include "transcript_styles.h"
 
-#include "ui/qt/styled_runs.h"
+#include "ui/qt/transcript_view.h"
+
+#include "transcript_runs.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -29,11 +31,11 @@ void PrintTo(const StyledRun& run, std::ostream* os) {
 }
 
 StyledLine styledLine(QWidget& window, const QString& wanted) {
-  const auto* reader = dynamic_cast<const qtui::StyledRunReader*>(window.findChild<QWidget*>(QStringLiteral("txtChat")));
-  if (!reader) return {};
+  const auto* transcript = dynamic_cast<const qtui::TranscriptView*>(window.findChild<QWidget*>(QStringLiteral("txtChat")));
+  if (!transcript) return {};
   // The runs hold the line breaks; split them into lines.
   std::vector<StyledLine> lines(1);
-  for (const qtui::StyledRun& run : reader->styledRuns()) {
+  for (const qtui::StyledRun& run : qtui::styledRunsOf(transcript->lines())) {
     const QStringList pieces = run.text.split(QStringLiteral("\r\n"));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
       if (i > 0) lines.emplace_back();

@@ -1,6 +1,7 @@
 // What the logic relies on from every rich-text box it is given, whichever
-// widget stands behind it: text() reads line breaks back as CR LF, its length
-// is textLength(), and the insertion point counts a line break as two.
+// widget stands behind it: text() reads line breaks back as CR LF and its
+// length is textLength(); in the compose box, the insertion point counts a
+// line break as two.
 
 #include "ui/qt/rich_text_box.h"
 #include "ui/qt/transcript_view.h"
@@ -19,7 +20,7 @@ template <typename Box>
 std::unique_ptr<Box> makeBox();
 template <>
 std::unique_ptr<QtRichTextBox> makeBox() {
-  return std::make_unique<QtRichTextBox>(QtRichTextBox::Role::Transcript);
+  return std::make_unique<QtRichTextBox>();
 }
 template <>
 std::unique_ptr<TranscriptView> makeBox() {
@@ -60,7 +61,9 @@ TYPED_TEST(RichTextBoxContract, LineBreaksReadBackAsCrLfAndTheLengthMatches) {
   }
 }
 
-TYPED_TEST(RichTextBoxContract, SelStartInsideTheTextCountsLineBreaksAsTwo) {
+// Only the compose box takes an insertion point inside its text: a
+// transcript only ever grows at its end.
+TEST(RichTextBox, SelStartInsideTheTextCountsLineBreaksAsTwo) {
   struct Case {
     qsizetype position;
     QString text;
@@ -71,7 +74,7 @@ TYPED_TEST(RichTextBoxContract, SelStartInsideTheTextCountsLineBreaksAsTwo) {
       {99, QStringLiteral("ab\r\ncdX")}, {-1, QStringLiteral("Xab\r\ncd")},
   };
   for (const Case& c : cases) {
-    const auto box = makeBox<TypeParam>();
+    const auto box = makeBox<QtRichTextBox>();
     box->setSelText(QStringLiteral("ab\r\ncd"));
     box->setSelStart(c.position);
     box->setSelText(QStringLiteral("X"));

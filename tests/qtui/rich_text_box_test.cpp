@@ -1,13 +1,9 @@
-// The rich-text box as the transcript writers and the compose handlers use it.
+// The compose box as the compose handlers use it, and styled text written to it.
 
 #include "ui/qt/rich_text_box.h"
 
 #include "qt_printers.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
-#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -18,8 +14,6 @@
 
 namespace yarnek::qtui {
 namespace {
-
-using Role = QtRichTextBox::Role;
 
 struct SeenRun {
   QString text;
@@ -65,7 +59,7 @@ void appendChatLine(QtRichTextBox& box, const QString& nick, const QString& mess
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 128, 0), kBlack(0, 0, 0);
 
 TEST(RichTextBox, RunsKeepTheirOwnBoldAndColour) {
-  QtRichTextBox box(Role::Transcript);
+  QtRichTextBox box;
   box.setSelStart(box.textLength());
   box.setSelBold(false);
   box.setSelColor(ui::Green);
@@ -93,7 +87,7 @@ TEST(RichTextBox, RunsKeepTheirOwnBoldAndColour) {
 }
 
 TEST(RichTextBox, EmptyingTheTextDropsAllFormatting) {
-  QtRichTextBox box(Role::Transcript);
+  QtRichTextBox box;
   box.setSelBold(true);
   box.setSelColor(ui::Red);
   box.setSelText(QStringLiteral("old\r\n"));
@@ -108,7 +102,7 @@ TEST(RichTextBox, EmptyingTheTextDropsAllFormatting) {
 
 TEST(RichTextBox, MarkupIsShownAsWritten) {
   const QString markup = QStringLiteral("<b>bold?</b> &amp; <img src=x> <a href='y'>z</a>");
-  QtRichTextBox box(Role::Transcript);
+  QtRichTextBox box;
   box.setSelText(markup);
   EXPECT_EQ(box.text(), markup);
   EXPECT_EQ(box.document()->toPlainText(), markup);
@@ -116,7 +110,7 @@ TEST(RichTextBox, MarkupIsShownAsWritten) {
 }
 
 TEST(RichTextBox, ChangeIsRaisedForTypedAndWrittenText) {
-  QtRichTextBox box(Role::Compose);
+  QtRichTextBox box;
   int changes = 0;
   box.setChangeHandler([&] { ++changes; });
   QTest::keyClicks(&box, QStringLiteral("hi"));
@@ -141,7 +135,7 @@ TEST(RichTextBox, EnterGoesToTheKeyHandlerAndASwallowedKeyLeavesNoLineBreak) {
       {Qt::Key_Enter, Qt::KeypadModifier, 0},
   };
   for (const Case& c : cases) {
-    QtRichTextBox box(Role::Compose);
+    QtRichTextBox box;
     box.setText(QStringLiteral("message"));
     std::vector<std::pair<int, int>> keyDowns;
     box.setKeyDownHandler([&](int& keyCode, int shift) {
@@ -154,63 +148,10 @@ TEST(RichTextBox, EnterGoesToTheKeyHandlerAndASwallowedKeyLeavesNoLineBreak) {
   }
 
   // Only the handler's 0 swallows the key.
-  QtRichTextBox box(Role::Compose);
+  QtRichTextBox box;
   box.setKeyDownHandler([](int&, int) {});
   QTest::keyClick(&box, Qt::Key_Return);
   EXPECT_EQ(box.text(), QStringLiteral("\r\n"));
-}
-
-TEST(RichTextBox, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
-  QtRichTextBox box(Role::Transcript);
-  box.resize(200, 100);
-  box.show();
-  QScrollBar* bar = box.verticalScrollBar();
-  for (int i = 0; i < 200; ++i) appendChatLine(box, QStringLiteral("n"), QString::number(i), ui::Blue);
-  QCoreApplication::processEvents();  // lines written in one go are laid out and scrolled to together
-  ASSERT_GT(bar->maximum(), 0);
-  EXPECT_EQ(bar->value(), bar->maximum());
-
-  bar->setValue(10);  // the reader scrolls up
-  for (int i = 0; i < 20; ++i) appendChatLine(box, QStringLiteral("n"), QStringLiteral("more"), ui::Blue);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(bar->value(), 10);
-
-  bar->setValue(bar->maximum());  // and back down
-  appendChatLine(box, QStringLiteral("n"), QStringLiteral("last"), ui::Blue);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(bar->value(), bar->maximum());
-}
-
-TEST(RichTextBox, LinesWrittenWhileHiddenShowAtTheBottomOnceShown) {
-  QtRichTextBox box(Role::Transcript);
-  box.resize(200, 100);
-  for (int i = 0; i < 200; ++i) appendChatLine(box, QStringLiteral("n"), QString::number(i), ui::Blue);
-  QCoreApplication::processEvents();
-  box.show();
-  QCoreApplication::processEvents();
-  QScrollBar* bar = box.verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
-  EXPECT_EQ(bar->value(), bar->maximum());
-  // At the bottom edge: the last line, or the empty line its line break opens.
-  const QTextBlock lastShown = box.cursorForPosition(QPoint(5, box.viewport()->height() - 5)).block();
-  EXPECT_GE(lastShown.blockNumber(), box.document()->blockCount() - 2) << lastShown.text().toStdString();
-}
-
-TEST(RichTextBox, TranscriptIsReadOnlyAndCopiesWithItsStyles) {
-  QtRichTextBox box(Role::Transcript);
-  box.show();
-  appendChatLine(box, QStringLiteral("alice"), QStringLiteral("hi"), ui::Blue);
-  QTest::keyClicks(&box, QStringLiteral("typed"));
-  EXPECT_EQ(box.text(), QStringLiteral("alice: hi\r\n"));
-
-  QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
-  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-  ASSERT_NE(copied, nullptr);
-  EXPECT_EQ(copied->text(), QStringLiteral("alice: hi\n"));
-  ASSERT_TRUE(copied->hasHtml());
-  EXPECT_TRUE(copied->html().contains(QStringLiteral("font-weight"))) << copied->html().toStdString();
-  EXPECT_TRUE(copied->html().contains(QStringLiteral("#0000ff"))) << copied->html().toStdString();
 }
 
 }  // namespace

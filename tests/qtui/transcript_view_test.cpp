@@ -7,6 +7,7 @@
 #include "ui/qt/wrapped_rows.h"
 
 #include "qt_printers.h"
+#include "transcript_runs.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -86,27 +87,10 @@ TEST(TranscriptView, RunsKeepTheirOwnBoldAndColour) {
       {QStringLiteral("hi\r\n"), false, ui::Black},
       {QStringLiteral("me: \r\n"), true, ui::Red},
   };
-  EXPECT_EQ(box.styledRuns(), expected);
+  EXPECT_EQ(styledRunsOf(box.lines()), expected);
   const QString text = QStringLiteral("\r\n\r\n  You have entered \"Lobby\". Enjoy!\r\n\r\nalice: hi\r\nme: \r\n");
   EXPECT_EQ(box.text(), text);
   EXPECT_EQ(box.textLength(), text.size());
-}
-
-// The plain-text side of inserting inside the text is in the contract test
-// every rich-text box passes.
-TEST(TranscriptView, InsertingInsideAStyledLineKeepsTheRunsAround) {
-  // Inside a styled line: the runs around the insertion keep their looks,
-  // and the insertion point stands behind what was inserted.
-  TranscriptView box;
-  appendChatLine(box, QStringLiteral("bob"), QStringLiteral("hello"), ui::Blue);
-  box.setSelStart(5);  // between "bob: " and "hello"
-  box.setSelBold(false);
-  box.setSelColor(ui::Green);
-  box.setSelText(QStringLiteral("well, "));
-  box.setSelText(QStringLiteral("oh "));
-  EXPECT_EQ(box.styledRuns(), (std::vector<StyledRun>{{QStringLiteral("bob: "), true, ui::Blue},
-                                                      {QStringLiteral("well, oh "), false, ui::Green},
-                                                      {QStringLiteral("hello\r\n"), false, ui::Black}}));
 }
 
 TEST(TranscriptView, EmptyingTheTextDropsAllFormatting) {
@@ -117,11 +101,11 @@ TEST(TranscriptView, EmptyingTheTextDropsAllFormatting) {
   box.setText(QString());
   EXPECT_EQ(box.text(), QString());
   EXPECT_EQ(box.textLength(), 0);
-  EXPECT_TRUE(box.styledRuns().empty());
+  EXPECT_TRUE(styledRunsOf(box.lines()).empty());
 
   box.setSelStart(box.textLength());
   box.setSelText(QStringLiteral("new"));
-  EXPECT_EQ(box.styledRuns(), (std::vector<StyledRun>{{QStringLiteral("new"), false, ui::Black}}));
+  EXPECT_EQ(styledRunsOf(box.lines()), (std::vector<StyledRun>{{QStringLiteral("new"), false, ui::Black}}));
 }
 
 TEST(TranscriptView, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
@@ -238,7 +222,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
   EXPECT_EQ(shown.view.textLength(), expectedLength);
   EXPECT_LT(shown.view.laidOutLines(), 200);
 
-  const std::vector<StyledRun> runs = shown.view.styledRuns();
+  const std::vector<StyledRun> runs = styledRunsOf(shown.view.lines());
   ASSERT_EQ(runs.size(), 2u * kLines);
   EXPECT_EQ(runs.front(), (StyledRun{QStringLiteral("flooder: "), true, ui::Blue}));
   EXPECT_EQ(runs.back(), (StyledRun{QStringLiteral("line 99999\r\n"), false, ui::Black}));
@@ -254,7 +238,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
 
 // --- the line store against a plain string with the same breaks
 
-TEST(TranscriptLines, RandomAppendsAndInsertsMatchAPlainModel) {
+TEST(TranscriptLines, RandomAppendsMatchAPlainModel) {
   std::mt19937 random(20240611);
   const QString alphabet = QStringLiteral("ab c\u00e9\u00ff\u20ac\u4e2d\t\r\n");
   for (int round = 0; round < 20; ++round) {
@@ -271,17 +255,8 @@ TEST(TranscriptLines, RandomAppendsAndInsertsMatchAPlainModel) {
       normalised.replace(u'\r', u'\x01');
       normalised.replace(u'\n', u'\x01');
       normalised.replace(u'\x01', QStringLiteral("\r\n"));
-      if (random() % 8 == 0 && !model.isEmpty()) {
-        // In the middle, never inside a CR LF pair.
-        qsizetype at = qsizetype(random() % model.size());
-        if (at > 0 && model[at - 1] == u'\r' && model[at] == u'\n') --at;
-        const qsizetype behind = lines.insert(at, piece, look);
-        model.insert(at, normalised);
-        EXPECT_EQ(behind, at + normalised.size());
-      } else {
-        lines.append(piece, look);
-        model += normalised;
-      }
+      lines.append(piece, look);
+      model += normalised;
     }
     ASSERT_EQ(lines.text(), model) << "round " << round;
     ASSERT_EQ(lines.textLength(), model.size());
@@ -310,7 +285,6 @@ TEST(WrappedRows, SumsAndLookupsMatchAPlainList) {
   }
   qint64 before = 0;
   for (size_t line = 0; line < model.size(); ++line) {
-    ASSERT_EQ(rows.rowsBefore(qsizetype(line)), before) << "line " << line;
     for (int r = 0; r < model[line]; ++r) {
       const auto [found, rowInLine] = rows.lineAt(before + r);
       ASSERT_EQ(found, qsizetype(line)) << "row " << before + r;

@@ -2,6 +2,7 @@
 
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
+#include "ui/qt/transcript_view.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -74,11 +75,10 @@ QByteArray joinRoomPacketBytes(const QString& nickname, const QString& room) {
 }
 
 std::vector<StyledLine> transcriptStyledLines(QWidget* window) {
-  const auto* transcript =
-      dynamic_cast<const qtui::StyledRunReader*>(childNamed(window, QStringLiteral("txtChat")));
+  const auto* transcript = dynamic_cast<const qtui::TranscriptView*>(childNamed(window, QStringLiteral("txtChat")));
   if (transcript == nullptr) return {};
   std::vector<StyledLine> lines(1);
-  for (const qtui::StyledRun& run : transcript->styledRuns()) {
+  for (const qtui::StyledRun& run : qtui::styledRunsOf(transcript->lines())) {
     qsizetype from = 0;
     for (;;) {
       const qsizetype lineBreak = run.text.indexOf(kLineBreak, from);

@@ -7,8 +7,8 @@
 #include "client/chat_client.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
-#include "ui/qt/styled_runs.h"
 #include "test_server.h"
+#include "transcript_runs.h"
 
 #include <QByteArray>
 #include <QString>

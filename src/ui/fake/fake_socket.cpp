@@ -15,8 +15,6 @@ void FakeSocket::close() {
 
 void FakeSocket::connectToServer(const QString& host, const QString& port) {
   log_.record(QStringLiteral("Ws.Connect=") + host + u':' + port);
-  host_ = host;
-  port_ = port;
   state_ = kConnecting;
 }
 

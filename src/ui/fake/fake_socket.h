@@ -27,8 +27,6 @@ class FakeSocket : public ui::Socket {
   void arrive(const QString& text);                // dataArrived() with this text waiting
   const QStringList& sent() const { return sent_; }
   void clearSent() { sent_.clear(); }
-  QString lastHost() const { return host_; }
-  QString lastPort() const { return port_; }
 
  private:
   CallLog& log_;
@@ -36,7 +34,6 @@ class FakeSocket : public ui::Socket {
   int state_ = 0;
   QString waiting_;
   QStringList sent_;
-  QString host_, port_;
 };
 
 }  // namespace yarnek::fake

@@ -121,13 +121,6 @@ std::unique_ptr<ui::Timer> FakeToolkit::createTimer(std::chrono::milliseconds in
   return timer;
 }
 
-void FakeToolkit::fireTimers() {
-  const std::vector<OwnedTimer*> now = timers_;
-  for (OwnedTimer* timer : now) {
-    if (std::find(timers_.begin(), timers_.end(), timer) != timers_.end()) timer->tick();
-  }
-}
-
 void FakeToolkit::advanceClock(std::chrono::milliseconds duration) {
   const auto until = clock + duration;
   for (;;) {
@@ -149,7 +142,6 @@ void FakeToolkit::endProgram() {
 }
 
 void FakeToolkit::pump() {
-  ++pumps_;
   std::deque<std::function<void()>> now;
   now.swap(pumpActions_);
   for (auto& action : now) action();

@@ -61,14 +61,11 @@ class FakeToolkit : public ui::Toolkit {
   // The user closes a window with its close box.
   void userClosesRoomsWindow();
   void userClosesMessageWindow(FakeMessageView& view);
-  // Fires every enabled timer created with createTimer once.
-  void fireTimers();
   // Moves the clock on by `duration`, firing each enabled timer whenever its
   // interval has passed since it was enabled, given an interval or last fired.
   void advanceClock(std::chrono::milliseconds duration);
   const ui::EventSinks& sinks() const { return sinks_; }
   bool ended() const { return ended_; }
-  int pumps() const { return pumps_; }
 
  private:
   class OwnedTimer;
@@ -86,7 +83,6 @@ class FakeToolkit : public ui::Toolkit {
   std::deque<std::function<void()>> pumpActions_;
   int messageWindowsLoaded_ = 0;
   int timersCreated_ = 0;
-  int pumps_ = 0;
   bool ended_ = false;
 };
 

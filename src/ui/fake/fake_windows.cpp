@@ -1,22 +1,24 @@
 #include "ui/fake/fake_windows.h"
 
+#include "ui/design_texts.h"
+
 namespace yarnek::fake {
 
 FakeLoginView::FakeLoginView(CallLog& log)
-    : FakeWindowView(log, QStringLiteral("frmClient"), QStringLiteral("Yarnek Chat - Login")),
-      nick(log, QStringLiteral("frmClient.txtNick"), QStringLiteral("Yarnek")),
-      server(log, QStringLiteral("frmClient.txtServer"), QStringLiteral("Enter Server IP here")),
+    : FakeWindowView(log, QStringLiteral("frmClient"), ui::design::kLoginCaption.toString()),
+      nick(log, QStringLiteral("frmClient.txtNick"), ui::design::kLoginNick.toString()),
+      server(log, QStringLiteral("frmClient.txtServer"), ui::design::kLoginServer.toString()),
       remember(log, QStringLiteral("frmClient.chkRemember"), ui::CheckBox::Checked),
       status(log, QStringLiteral("frmClient.Stat")) {
-  status.presetPanel(1, QStringLiteral("Offline"));
+  status.presetPanel(1, ui::design::kLoginStatus.toString());
 }
 
 FakeRoomsView::FakeRoomsView(CallLog& log)
-    : FakeWindowView(log, QStringLiteral("frmRooms"), QStringLiteral("Yarnek Chat - Rooms")),
+    : FakeWindowView(log, QStringLiteral("frmRooms"), ui::design::kRoomsCaption.toString()),
       rooms(log, QStringLiteral("frmRooms.lstRooms")) {}
 
 FakeChatView::FakeChatView(CallLog& log, ui::ChatWindowEvents* events)
-    : FakeWindowView(log, QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window")),
+    : FakeWindowView(log, QStringLiteral("frmChat"), ui::design::kChatCaption.toString()),
       transcript(log, QStringLiteral("frmChat.txtChat")),
       users(log, QStringLiteral("frmChat.lstUsers")),
       compose(log, QStringLiteral("frmChat.txtSend")),
@@ -27,7 +29,7 @@ FakeChatView::FakeChatView(CallLog& log, ui::ChatWindowEvents* events)
 }
 
 FakeMessageView::FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events)
-    : FakeWindowView(log, QStringLiteral("frmMessage#%1").arg(number), QStringLiteral("Yarnek Chat- PM")),
+    : FakeWindowView(log, QStringLiteral("frmMessage#%1").arg(number), ui::design::kMessageCaption.toString()),
       events(events),
       transcript(log, QStringLiteral("frmMessage#%1.txtChat").arg(number)),
       compose(log, QStringLiteral("frmMessage#%1.txtSend").arg(number)),

@@ -1,5 +1,6 @@
 #include "ui/qt/chat_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
 
@@ -13,7 +14,7 @@
 namespace yarnek::qtui {
 
 ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
-    : QtWindow(QStringLiteral("frmChat"), QStringLiteral("YarnekChat -Chat Window"), applicationIcon(),
+    : QtWindow(QStringLiteral("frmChat"), ui::design::kChatCaption.toString(), applicationIcon(),
                Placement::CentredOnFirstShow, std::move(eventGate)),
       txtChat_(nullptr),
       lstUsers_(nullptr),
@@ -35,7 +36,7 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   txtChat_->setGeometry(t.rect(120, 120, 5535, 3615));
   lstUsers_ = named(new FlatListWidget(client), QStringLiteral("lstUsers"));
   lstUsers_->setGeometry(t.rect(5760, 120, 1935, 4215));
-  txtSend_ = named(new QtRichTextBox(QtRichTextBox::Role::Compose, client), QStringLiteral("txtSend"));
+  txtSend_ = named(new QtRichTextBox(client), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 3840, 4455, 495));
   cmdSend_ = makeButton(client, QStringLiteral("cmdSend"), QStringLiteral("&Send"), t.rect(4680, 3840, 975, 495));
   cmdSend_->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "ui/qt/login_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/clock_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
@@ -21,7 +22,7 @@ constexpr int kStatusHeight = 300;
 }  // namespace
 
 LoginWindow::LoginWindow(std::shared_ptr<const EventGate> eventGate)
-    : QtWindow(QStringLiteral("frmClient"), QStringLiteral("Yarnek Chat - Login"), applicationIcon(),
+    : QtWindow(QStringLiteral("frmClient"), ui::design::kLoginCaption.toString(), applicationIcon(),
                Placement::CentredOnFirstShow, std::move(eventGate)),
       txtNick_(nullptr),
       txtServer_(nullptr),
@@ -42,8 +43,9 @@ LoginWindow::LoginWindow(std::shared_ptr<const EventGate> eventGate)
   // The labels lie under the text boxes they name: created first, drawn below them.
   makeLabel(frame, QStringLiteral("lblNick"), QStringLiteral("Nickname:"), t.rect(120, 480, 1455, 255));
   makeLabel(frame, QStringLiteral("lblServer"), QStringLiteral("Server IP:"), t.rect(120, 840, 1335, 255));
-  txtNick_ = makeTextBox(frame, QStringLiteral("txtNick"), QStringLiteral("Yarnek"), t.rect(1200, 480, 1935, 285));
-  txtServer_ = makeTextBox(frame, QStringLiteral("txtServer"), QStringLiteral("Enter Server IP here"),
+  txtNick_ =
+      makeTextBox(frame, QStringLiteral("txtNick"), ui::design::kLoginNick.toString(), t.rect(1200, 480, 1935, 285));
+  txtServer_ = makeTextBox(frame, QStringLiteral("txtServer"), ui::design::kLoginServer.toString(),
                            t.rect(1200, 840, 1935, 285));
   txtNick_->setAlignment(Qt::AlignCenter);
   txtServer_->setAlignment(Qt::AlignCenter);
@@ -57,7 +59,7 @@ LoginWindow::LoginWindow(std::shared_ptr<const EventGate> eventGate)
 
   stat_ = named(new PanelStatusBar({t.x(2000), t.x(1440)}, this), QStringLiteral("Stat"));
   stat_->setGeometry(t.rect(0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight));
-  stat_->setPanelText(1, QStringLiteral("Offline"));
+  stat_->setPanelText(1, ui::design::kLoginStatus.toString());
 
   nick_ = QtTextBox(txtNick_);
   server_ = QtTextBox(txtServer_);

@@ -1,5 +1,6 @@
 #include "ui/qt/message_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
 
@@ -17,7 +18,7 @@ constexpr int kPanelWidth = 5000;  // wider than the window: the one panel fills
 }  // namespace
 
 MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::MessageWindowEvents& events)
-    : QtWindow(QStringLiteral("frmMessage"), QStringLiteral("Yarnek Chat- PM"), conversationIcon(),
+    : QtWindow(QStringLiteral("frmMessage"), ui::design::kMessageCaption.toString(), conversationIcon(),
                Placement::ByTheSystem, std::move(eventGate)),
       events_(events),
       txtChat_(nullptr),
@@ -30,7 +31,7 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
 
   txtChat_ = named(new TranscriptView(this), QStringLiteral("txtChat"));
   txtChat_->setGeometry(t.rect(120, 120, 4335, 2415));
-  txtSend_ = named(new QtRichTextBox(QtRichTextBox::Role::Compose, this), QStringLiteral("txtSend"));
+  txtSend_ = named(new QtRichTextBox(this), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 2640, 3255, 495));
   cmdSend_ = makeButton(this, QStringLiteral("cmdSend"), QStringLiteral("&Send"), t.rect(3480, 2640, 975, 495));
   cmdSend_->setEnabled(false);

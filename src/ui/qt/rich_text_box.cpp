@@ -1,9 +1,7 @@
 #include "ui/qt/rich_text_box.h"
 
 #include <QKeyEvent>
-#include <QPalette>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -16,10 +14,6 @@ QColor toQColor(ui::Colour colour) {
   return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-ui::Colour toColour(const QColor& colour) {
-  return ui::Colour(colour.red()) | ui::Colour(colour.green()) << 8 | ui::Colour(colour.blue()) << 16;
-}
-
 int shiftState(Qt::KeyboardModifiers modifiers) {
   int shift = 0;
   if (modifiers & Qt::ShiftModifier) shift |= 1;
@@ -30,25 +24,14 @@ int shiftState(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-QtRichTextBox::QtRichTextBox(Role role, QWidget* parent) : QPlainTextEdit(parent) {
+QtRichTextBox::QtRichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  if (role == Role::Transcript) {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setUndoRedoEnabled(false);  // a transcript is never edited; an undo history would only grow
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
-  }
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (changed_) changed_();
   });
   resetInsertion();
 }
-
-QtRichTextBox::~QtRichTextBox() { closeEdit(); }
 
 QString QtRichTextBox::text() const {
   QString plain;
@@ -68,14 +51,12 @@ qsizetype QtRichTextBox::textLength() const {
 }
 
 void QtRichTextBox::setText(const QString& text) {
-  closeEdit();
   setPlainText(text);
   format_ = QTextCharFormat();
   resetInsertion();
 }
 
 void QtRichTextBox::setSelStart(qsizetype position) {
-  openEdit();  // also spares the cursor from measuring where it stands on the screen
   const int end = document()->characterCount() - 1;
   if (position >= textLength()) {
     if (insertion_.position() != end) insertion_.setPosition(end);
@@ -103,51 +84,8 @@ void QtRichTextBox::setSelBold(bool bold) { format_.setFontWeight(bold ? QFont::
 void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(toQColor(colour)); }
 
 void QtRichTextBox::setSelText(const QString& text) {
-  openEdit();
   // insertText takes the text as plain characters; CR LF, CR and LF each start a new line.
   insertion_.insertText(text, format_);
-}
-
-void QtRichTextBox::openEdit() {
-  if (editOpen_) return;
-  editOpen_ = true;
-  followAfterEdit_ = atBottom();
-  insertion_.beginEditBlock();
-  QMetaObject::invokeMethod(this, [this] { closeEdit(); }, Qt::QueuedConnection);
-}
-
-void QtRichTextBox::closeEdit() {
-  if (!editOpen_) return;
-  editOpen_ = false;
-  insertion_.endEditBlock();  // the text is in already; this lays out what changed
-  if (followAfterEdit_) {
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
-  }
-}
-
-std::vector<StyledRun> QtRichTextBox::styledRuns() const {
-  std::vector<StyledRun> runs;
-  const QColor plainColour = palette().color(QPalette::Text);
-  const auto append = [&runs](const QString& text, bool bold, ui::Colour colour) {
-    if (!runs.empty() && runs.back().bold == bold && runs.back().colour == colour)
-      runs.back().text += text;
-    else
-      runs.push_back({text, bold, colour});
-  };
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (block != document()->begin()) {
-      if (runs.empty()) runs.push_back({QString(), false, toColour(plainColour)});
-      runs.back().text += kLineBreak;  // a line break has no look of its own
-    }
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextCharFormat format = it.fragment().charFormat();
-      const QColor colour =
-          format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : plainColour;
-      append(it.fragment().text(), format.fontWeight() >= QFont::Bold, toColour(colour));
-    }
-  }
-  return runs;
 }
 
 void QtRichTextBox::setKeyDownHandler(std::function<void(int&, int)> handler) { keyDown_ = std::move(handler); }
@@ -166,11 +104,6 @@ void QtRichTextBox::keyPressEvent(QKeyEvent* event) {
     }
   }
   QPlainTextEdit::keyPressEvent(event);
-}
-
-bool QtRichTextBox::atBottom() const {
-  const QScrollBar* bar = verticalScrollBar();
-  return bar->value() >= bar->maximum();
 }
 
 void QtRichTextBox::resetInsertion() {

@@ -1,15 +1,9 @@
 #pragma once
-// The rich-text box: transcripts that only grow at their end, and compose
-// boxes the user types into. Inserted text is always plain text with the
-// bold flag and colour set before it; nothing is read as markup.
-//
-// Appending costs the same however long the transcript is: the length is
-// kept by the document, insertion goes through a cursor that stays at the
-// insertion point, and only the visible lines are laid out. Insertions made
-// in one go (a line's runs, or a flood of lines from one arrival) form one
-// edit: the box lays out and scrolls once, when events next run.
+// The compose box the user types into (transcripts are TranscriptView).
+// Text written by code is always plain text with the bold flag and colour
+// set before it; nothing is read as markup. Its length is kept by the
+// document, so the logic's checks of it cost the same however long the text.
 
-#include "ui/qt/styled_runs.h"
 #include "ui/windows.h"
 
 #include <QPlainTextEdit>
@@ -20,14 +14,10 @@
 
 namespace yarnek::qtui {
 
-class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, public StyledRunReader {
+class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox {
  public:
-  enum class Role {
-    Transcript,  // read-only for the user, selectable and copyable; follows new lines while at the bottom
-    Compose,     // typed into; Enter goes to the key handler first
-  };
-  QtRichTextBox(Role role, QWidget* parent = nullptr);
-  ~QtRichTextBox() override;
+  // Enter goes to the key handler first.
+  explicit QtRichTextBox(QWidget* parent = nullptr);
 
   QString text() const override;
   qsizetype textLength() const override;
@@ -36,8 +26,6 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, publi
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
-
-  std::vector<StyledRun> styledRuns() const override;
 
   // KeyDown for Enter (key code 13, whatever modifiers are held; shift has
   // 1 for Shift, 2 for Ctrl, 4 for Alt). Setting keyCode to 0 swallows the key.
@@ -49,15 +37,10 @@ class QtRichTextBox final : public QPlainTextEdit, public ui::RichTextBox, publi
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  bool atBottom() const;
   void resetInsertion();
-  void openEdit();
-  void closeEdit();
 
   QTextCursor insertion_;
   QTextCharFormat format_;
-  bool editOpen_ = false;
-  bool followAfterEdit_ = false;
   std::function<void(int&, int)> keyDown_;
   std::function<void()> changed_;
 };

@@ -1,5 +1,6 @@
 #include "ui/qt/rooms_window.h"
 
+#include "ui/design_texts.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/window_icons.h"
 
@@ -10,7 +11,7 @@
 namespace yarnek::qtui {
 
 RoomsWindow::RoomsWindow(std::shared_ptr<const EventGate> eventGate)
-    : QtWindow(QStringLiteral("frmRooms"), QStringLiteral("Yarnek Chat - Rooms"), applicationIcon(),
+    : QtWindow(QStringLiteral("frmRooms"), ui::design::kRoomsCaption.toString(), applicationIcon(),
                Placement::CentredOnFirstShow, std::move(eventGate)),
       lstRooms_(nullptr),
       cmdCreate_(nullptr),

@@ -57,22 +57,4 @@ QString htmlBetween(const TranscriptLines& lines, TextPoint from, TextPoint to) 
   return out;
 }
 
-std::vector<StyledRun> styledRunsOf(const TranscriptLines& lines) {
-  std::vector<StyledRun> runs;
-  const TextPoint end{lines.lineCount() - 1, lines.lineLength(lines.lineCount() - 1)};
-  forEachPiece(
-      lines, TextPoint{}, end,
-      [&](QStringView text, TranscriptLines::Look look) {
-        if (!runs.empty() && runs.back().bold == look.bold && runs.back().colour == look.colour)
-          runs.back().text += text;
-        else
-          runs.push_back({text.toString(), look.bold, look.colour});
-      },
-      [&] {
-        if (runs.empty()) runs.push_back({QString(), false, ui::Black});
-        runs.back().text += QStringLiteral("\r\n");  // a line break has no look of its own
-      });
-  return runs;
-}
-
 }  // namespace yarnek::qtui

@@ -1,14 +1,11 @@
 #pragma once
 // What leaves a transcript as text: a selected stretch for the clipboard, as
 // plain text and as HTML that keeps bold and colours (the text escaped, so
-// nothing in it is ever read as markup), and the whole text as styled runs.
+// nothing in it is ever read as markup).
 
-#include "ui/qt/styled_runs.h"
 #include "ui/qt/transcript_lines.h"
 
 #include <QString>
-
-#include <vector>
 
 namespace yarnek::qtui {
 
@@ -16,7 +13,5 @@ namespace yarnek::qtui {
 QString plainTextBetween(const TranscriptLines& lines, TextPoint from, TextPoint to);
 // The same stretch as an HTML fragment: one span per run, a <br> per break.
 QString htmlBetween(const TranscriptLines& lines, TextPoint from, TextPoint to);
-// Runs of equal look in order; each CR LF counts with the run before it.
-std::vector<StyledRun> styledRunsOf(const TranscriptLines& lines);
 
 }  // namespace yarnek::qtui

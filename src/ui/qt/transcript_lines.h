@@ -78,11 +78,6 @@ class TranscriptLines {
   // Adds text at the end with one look. CR LF, a lone CR and a lone LF each
   // end the line; everything else is kept exactly as given.
   void append(QStringView text, Look look);
-  // Inserts at a position counted as text() counts (a break is two); a
-  // position between the CR and LF of a break is the end of that line.
-  // Returns the position right behind the inserted text. Costs as much as
-  // the whole text: transcripts only ever grow at their end.
-  qsizetype insert(qsizetype position, QStringView text, Look look);
   void clear();
 
  private:

@@ -66,7 +66,6 @@ qsizetype TranscriptView::textLength() const { return lines_.textLength(); }
 void TranscriptView::setText(const QString& text) {
   lines_.clear();
   look_ = {};
-  insertion_ = kAtEnd;
   lines_.append(text, look_);
   following_ = true;
   forgetLayout();
@@ -74,7 +73,9 @@ void TranscriptView::setText(const QString& text) {
 }
 
 void TranscriptView::setSelStart(qsizetype position) {
-  insertion_ = position >= lines_.textLength() ? kAtEnd : std::max<qsizetype>(position, 0);
+  // The writers move to the end before every line they add; nothing else
+  // places the insertion point, so it always stands at the end.
+  Q_ASSERT(position >= lines_.textLength());
 }
 
 void TranscriptView::setSelBold(bool bold) { look_.bold = bold; }
@@ -83,18 +84,12 @@ void TranscriptView::setSelColor(ui::Colour colour) { look_.colour = colour & 0x
 
 void TranscriptView::setSelText(const QString& text) {
   if (text.isEmpty()) return;
-  const qsizetype at = insertion_ == kAtEnd ? lines_.textLength() : insertion_;
-  if (insertion_ == kAtEnd) {
-    // Only the open last line changes; the lines before it keep their layouts.
-    const qsizetype openLine = lines_.lineCount() - 1;
-    lines_.append(text, look_);
-    layouts_.erase(openLine);
-    if (openLine < rows_.lineCount()) rows_.forget(openLine);
-  } else {
-    insertion_ = lines_.insert(insertion_, text, look_);
-    if (insertion_ >= lines_.textLength()) insertion_ = kAtEnd;
-    forgetLayout();
-  }
+  const qsizetype at = lines_.textLength();
+  // Only the open last line changes; the lines before it keep their layouts.
+  const qsizetype openLine = lines_.lineCount() - 1;
+  lines_.append(text, look_);
+  layouts_.erase(openLine);
+  if (openLine < rows_.lineCount()) rows_.forget(openLine);
   if (QAccessible::isActive()) {
     // A screen reader hears new text as it arrives.
     QAccessibleTextInsertEvent inserted(this, int(at), text);
@@ -102,8 +97,6 @@ void TranscriptView::setSelText(const QString& text) {
   }
   scheduleRefresh();
 }
-
-std::vector<StyledRun> TranscriptView::styledRuns() const { return styledRunsOf(lines_); }
 
 // --- layout and scrolling
 

@@ -4,15 +4,14 @@
 // bold flags and colours on the clipboard), scrolled with the wheel, the
 // scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
 // reader is at the bottom and stays put while the reader has scrolled up.
-// Text is only ever inserted as plain text with the bold flag and colour set
-// before it; nothing is read as markup.
+// Text is only ever added at the end, as plain text with the bold flag and
+// colour set before it; nothing is read as markup.
 //
 // Built for floods: lines are stored compactly (TranscriptLines), only the
 // lines shown are laid out, and however many lines one arrival brings, the
 // view updates its scroll bar and repaints at most once per frame. Appending
 // a line costs the same at line 100,000 as at line 10, and no line is dropped.
 
-#include "ui/qt/styled_runs.h"
 #include "ui/qt/transcript_lines.h"
 #include "ui/qt/wrapped_rows.h"
 
@@ -27,7 +26,7 @@
 
 namespace yarnek::qtui {
 
-class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox, public StyledRunReader {
+class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox {
  public:
   explicit TranscriptView(QWidget* parent = nullptr);
   ~TranscriptView() override;
@@ -39,8 +38,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
-
-  std::vector<StyledRun> styledRuns() const override;
 
   // The stored lines, for readers that want a part of the text only.
   const TranscriptLines& lines() const { return lines_; }
@@ -63,8 +60,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  static constexpr qsizetype kAtEnd = -1;
-
   void scheduleRefresh();
   void refresh();
   void forgetLayout();
@@ -84,7 +79,6 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
 
   TranscriptLines lines_;
   TranscriptLines::Look look_;
-  qsizetype insertion_ = kAtEnd;
 
   WrappedRows rows_;
   std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;

@@ -46,12 +46,6 @@ void WrappedRows::forget(qsizetype line) {
   --measured_;
 }
 
-qint64 WrappedRows::rowsBefore(qsizetype line) const {
-  qint64 extra = 0;
-  for (qsizetype i = line; i > 0; i -= lowBit(i)) extra += tree_[size_t(i)];
-  return line + extra;
-}
-
 std::pair<qsizetype, int> WrappedRows::lineAt(qint64 row) const {
   if (lineCount() == 0) return {0, 0};
   if (row >= totalRows()) return {lineCount() - 1, rows(lineCount() - 1) - 1};

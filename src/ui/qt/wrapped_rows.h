@@ -31,8 +31,6 @@ class WrappedRows {
   qsizetype measuredCount() const { return measured_; }
 
   qint64 totalRows() const { return lineCount() + extraRows_; }
-  // Rows taken by the lines before `line`.
-  qint64 rowsBefore(qsizetype line) const;
   // The line that holds `row` and the row's index within that line; a row
   // past the end gives the last row of the last line.
   std::pair<qsizetype, int> lineAt(qint64 row) const;
