@@ -116,16 +116,22 @@ void measure(benchmark::State& state, FeedAll feedAll, std::int64_t& packets) {
   state.counters["time_per_packet"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Text arrivals (decoded by the socket layer) through the framer and HandlePacket.
-void BM_FrameAndDispatch(benchmark::State& state) {
-  const Stream& stream = realisticStream();
+// A framer that counts each packet and hands it to HandlePacket, as the client does.
+struct DispatchingFramer {
   CountingReceiver receiver;
   CountingSender sender;
   std::int64_t packets = 0;
-  PacketFramer framer([&](QStringView packet) {
+  PacketFramer framer{[this](QStringView packet) {
     ++packets;
     HandlePacket(packet, sender, receiver);
-  });
+  }};
+};
+
+// Text arrivals (decoded by the socket layer) through the framer and HandlePacket.
+void BM_FrameAndDispatch(benchmark::State& state) {
+  const Stream& stream = realisticStream();
+  DispatchingFramer d;
+  auto& [receiver, sender, packets, framer] = d;
   measure(state, [&] {
     for (const QString& arrival : stream.decodedArrivals) framer.feed(arrival, kArrivedAt);
   }, packets);
@@ -137,13 +143,8 @@ BENCHMARK(BM_FrameAndDispatch);
 // The same from the wire bytes, decoding each arrival into one reused text.
 void BM_DecodeFrameAndDispatch(benchmark::State& state) {
   const Stream& stream = realisticStream();
-  CountingReceiver receiver;
-  CountingSender sender;
-  std::int64_t packets = 0;
-  PacketFramer framer([&](QStringView packet) {
-    ++packets;
-    HandlePacket(packet, sender, receiver);
-  });
+  DispatchingFramer d;
+  auto& [receiver, sender, packets, framer] = d;
   QString text;
   measure(state, [&] {
     for (QByteArrayView arrival : stream.arrivals) {

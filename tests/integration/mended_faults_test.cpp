@@ -21,10 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using qtui::StyledRun;
 
-StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
-  return {StyledRun{nickname + QStringLiteral(": "), true, nicknameColour}, StyledRun{text, false, ui::Black}};
-}
-
 QString lineText(const StyledLine& line) {
   QString text;
   for (const StyledRun& run : line) text += run.text;

@@ -15,11 +15,6 @@ namespace yarnek::test {
 namespace {
 
 using namespace std::chrono_literals;
-using qtui::StyledRun;
-
-StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
-  return {StyledRun{nickname + QStringLiteral(": "), true, nicknameColour}, StyledRun{text, false, ui::Black}};
-}
 
 QByteArray privateMessage(const QString& from, const QString& to, const QString& text) {
   return wire({"*\u00AE", "832", "91", "81", from, "18", to, text});

@@ -22,10 +22,6 @@ using qtui::StyledRun;
 
 const StyledLine kEmptyLine;
 
-StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
-  return {StyledRun{nickname + QStringLiteral(": "), true, nicknameColour}, StyledRun{text, false, ui::Black}};
-}
-
 StyledLine presenceLine(const QString& nickname, const QString& notice) {
   return {StyledRun{nickname + QStringLiteral(" "), false, ui::Red}, StyledRun{notice, false, ui::Black}};
 }

@@ -92,6 +92,12 @@ T* childNamed(QWidget* window, const QString& name) {
 // --- reading what the user sees
 // One line of a transcript: its runs, line break left out.
 using StyledLine = std::vector<qtui::StyledRun>;
+// A chat line as the writers write it: the nickname and ": " in bold, in its
+// colour, then the text in black.
+inline StyledLine chatLine(const QString& nickname, const QString& text, ui::Colour nicknameColour) {
+  return {qtui::StyledRun{nickname + QStringLiteral(": "), true, nicknameColour},
+          qtui::StyledRun{text, false, ui::Black}};
+}
 std::vector<StyledLine> transcriptStyledLines(QWidget* window);  // its txtChat; empty when it has none
 QStringList transcriptLines(QWidget* window);                    // the same, as plain text
 QStringList listEntries(QWidget* window, const QString& listName);
