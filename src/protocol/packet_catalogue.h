@@ -32,7 +32,7 @@ enum class PacketKind {
 
 enum class SentBy { Client, Server, Both };
 
-struct PacketSpec {
+struct CatalogueEntry {
   PacketKind kind;
   QStringView key;        // field 2 followed by field 4
   SentBy sentBy;
@@ -45,7 +45,7 @@ struct PacketSpec {
   int clientFieldsRead;
 };
 
-inline constexpr std::array<PacketSpec, 12> kPacketCatalogue = {{
+inline constexpr std::array<CatalogueEntry, 12> kPacketCatalogue = {{
     {PacketKind::Probe, u"\u00E184", SentBy::Server, 5, 5},
     {PacketKind::RoomList, u"8B00", SentBy::Server, 6, 6},
     {PacketKind::UserList, u"1F11", SentBy::Server, 7, 7},
@@ -84,14 +84,13 @@ using PacketLayouts = std::span<const PacketLayout>;
 
 namespace catalogue_detail {
 
-constexpr bool receivedBy(const PacketSpec& spec, SentBy side) {
-  return spec.sentBy == SentBy::Both || spec.sentBy != side;
-}
+// A side receives every kind it does not send alone.
+constexpr bool receivedBy(const CatalogueEntry& entry, SentBy side) { return entry.sentBy != side; }
 
 template <SentBy Side>
 constexpr std::size_t receivedCount() {
   std::size_t n = 0;
-  for (const PacketSpec& spec : kPacketCatalogue) n += receivedBy(spec, Side) ? 1 : 0;
+  for (const CatalogueEntry& entry : kPacketCatalogue) n += receivedBy(entry, Side) ? 1 : 0;
   return n;
 }
 
@@ -101,10 +100,10 @@ template <SentBy Side>
 constexpr auto receivedLayouts() {
   std::array<PacketLayout, receivedCount<Side>()> out{};
   std::size_t i = 0;
-  for (const PacketSpec& spec : kPacketCatalogue) {
-    if (!receivedBy(spec, Side)) continue;
-    const int read = Side == SentBy::Client ? spec.clientFieldsRead : spec.separators;
-    out[i++] = PacketLayout{spec.key, spec.kind, read, spec.separators};
+  for (const CatalogueEntry& entry : kPacketCatalogue) {
+    if (!receivedBy(entry, Side)) continue;
+    const int read = Side == SentBy::Client ? entry.clientFieldsRead : entry.separators;
+    out[i++] = PacketLayout{entry.key, entry.kind, read, entry.separators};
   }
   return out;
 }
