@@ -3,7 +3,6 @@
 #include "protocol/windows1252.h"
 #include "server/protocol/client_packets.h"
 
-#include <algorithm>
 
 namespace yarnek::server {
 
@@ -31,13 +30,12 @@ void ClientPacketStream::feed(QByteArrayView bytes) {
 }
 
 void ClientPacketStream::armWaitTimer() {
-  const std::optional<PacketFramer::Clock::time_point> deadline = framer_.deadline();
-  if (overflowed_ || !deadline) {
+  const std::optional<std::chrono::milliseconds> left = framer_.timeToDeadline(PacketFramer::Clock::now());
+  if (overflowed_ || !left) {
     waitTimer_.stop();
     return;
   }
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - PacketFramer::Clock::now());
-  waitTimer_.start(std::max(left, std::chrono::milliseconds(1)));
+  waitTimer_.start(*left);
 }
 
 void ClientPacketStream::onFramed(QStringView packet) {

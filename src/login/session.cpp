@@ -5,7 +5,6 @@
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -103,13 +102,12 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   }
 
   void armWaitTimer() {
-    const std::optional<PacketFramer::Clock::time_point> deadline = framer->deadline();
-    if (!deadline) {
+    const std::optional<std::chrono::milliseconds> left = framer->timeToDeadline(toolkit.monotonicNow());
+    if (!left) {
       if (waitTimer->isEnabled()) waitTimer->setEnabled(false);
       return;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - toolkit.monotonicNow());
-    waitTimer->setInterval(std::max(left, 1ms));
+    waitTimer->setInterval(*left);
     if (!waitTimer->isEnabled()) waitTimer->setEnabled(true);
   }
 

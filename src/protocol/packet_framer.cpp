@@ -2,6 +2,8 @@
 
 #include "protocol/packets.h"
 
+#include <algorithm>
+
 namespace yarnek {
 namespace {
 
@@ -55,6 +57,12 @@ void PacketFramer::expire(Clock::time_point now) {
 std::optional<PacketFramer::Clock::time_point> PacketFramer::deadline() const {
   if (draining_ || !holdsPartialPacket()) return std::nullopt;
   return lastArrival_ + (waitForHeld() == Wait::Rest ? settings_.restTime : settings_.quietTime);
+}
+
+std::optional<std::chrono::milliseconds> PacketFramer::timeToDeadline(Clock::time_point now) const {
+  const std::optional<Clock::time_point> due = deadline();
+  if (!due) return std::nullopt;
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*due - now), std::chrono::milliseconds(1));
 }
 
 void PacketFramer::reset() {

@@ -95,6 +95,8 @@ class PacketFramer {
   // When expire() should next be called; nothing while nothing is held, or
   // while a packet handler runs.
   std::optional<Clock::time_point> deadline() const;
+  // How long from `now` until deadline(), at least 1 ms, for an owner's timer.
+  std::optional<std::chrono::milliseconds> timeToDeadline(Clock::time_point now) const;
   // A new connection: forget everything held, and what was learnt of the peer.
   void reset();
   bool holdsPartialPacket() const;
