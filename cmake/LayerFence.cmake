@@ -1,8 +1,9 @@
 # The layer fence: each library shows its users only its own folder of src/,
 # through a folder of links in the build tree, so code sees the folders of
 # the layers it links and no other; and the logic layers get headers named
-# like Qt Widgets' and Qt Network's that stop the compile, since Qt's own
-# include folder (which holds QtWidgets/ and QtNetwork/) comes with QtCore.
+# like Qt Widgets', Qt Network's and Qt D-Bus's that stop the compile, since
+# Qt's own include folder (which holds QtWidgets/, QtNetwork/ and QtDBus/)
+# comes with QtCore.
 
 set(YARNEK_LAYER_ROOT ${CMAKE_BINARY_DIR}/layer_includes)
 
@@ -28,14 +29,14 @@ function(yarnek_expose target scope folder)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# Headers that stop the compile, one for every header of Qt Widgets and Qt
-# Network, found before Qt's own by a logic layer's sources.
+# Headers that stop the compile, one for every header of Qt Widgets, Qt
+# Network and Qt D-Bus, found before Qt's own by a logic layer's sources.
 function(yarnek_make_forbidden_headers)
   set(root ${YARNEK_LAYER_ROOT}/forbidden)
-  if(EXISTS ${root}/done)
+  if(EXISTS ${root}/done-widgets-network-dbus)
     return()
   endif()
-  foreach(module Widgets Network)
+  foreach(module Widgets Network DBus)
     get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
     foreach(dir ${dirs})
       if(dir MATCHES "/Qt${module}$" AND IS_DIRECTORY ${dir})
@@ -49,11 +50,11 @@ function(yarnek_make_forbidden_headers)
       endif()
     endforeach()
   endforeach()
-  file(WRITE ${root}/done "")
+  file(WRITE ${root}/done-widgets-network-dbus "")
 endfunction()
 yarnek_make_forbidden_headers()
 
-# No Qt Widgets or Qt Network header for <target>'s own sources.
+# No Qt Widgets, Qt Network or Qt D-Bus header for <target>'s own sources.
 function(yarnek_forbid_widgets_and_network target)
   target_include_directories(${target} BEFORE PRIVATE ${YARNEK_LAYER_ROOT}/forbidden)
 endfunction()

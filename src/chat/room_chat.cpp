@@ -1,5 +1,6 @@
 #include "chat/room_chat.h"
 
+#include "chat/nickname_mention.h"
 #include "chat/notices.h"
 #include "chat/slash_list.h"
 #include "chat/transcript_writers.h"
@@ -59,7 +60,11 @@ void RoomChat::userListArrived(QStringView users) {
 
 void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringView room) {
   if (!isJoinedRoom(room) || !isSomeoneElse(sender)) return;
-  AddChatLine(toolkit_.chatWindow().txtChat(), sender.toString(), text.toString(), false);
+  ui::ChatView& chat = toolkit_.chatWindow();
+  AddChatLine(chat.txtChat(), sender.toString(), text.toString(), false);
+  // A line that names the user while they work elsewhere: the taskbar entry
+  // flashes, and the window stays where it is.
+  if (!chat.isActive() && mentionsNickname(text, session_.MyNick())) chat.requestAttention();
 }
 
 void RoomChat::userJoinedArrived(QStringView nickname, QStringView room) {

@@ -71,6 +71,13 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
   view->stat().setPanelText(kStatusPanel, status);
 
   if (isNew) view->show();  // a new window appears with the message already in it
+
+  // Unless the user is looking at this conversation, the taskbar entry
+  // flashes and the desktop shows the message; a window just shown counts
+  // as not looked at yet.
+  if (!isNew && view->isActive()) return;
+  view->requestAttention();
+  state_->toolkit.notifyPrivateMessage(*view, sender.toString(), text.toString());
 }
 
 void ConversationTable::typingNoticeArrived(QStringView sender) {

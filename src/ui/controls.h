@@ -27,6 +27,11 @@ class Window {
   // Visible = False: hidden, controls and contents kept.
   virtual void hide() = 0;
   virtual bool isVisible() const = 0;
+  // The window the user is working in now: it has the keyboard focus.
+  virtual bool isActive() const = 0;
+  // Asks the desktop to draw the user's eye to the window (its taskbar entry
+  // flashes) without raising it or taking the focus; nothing for the active window.
+  virtual void requestAttention() = 0;
 };
 
 class Button {

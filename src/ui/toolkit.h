@@ -38,6 +38,12 @@ class Toolkit {
   // it until the user closes it (events.closed()).
   virtual MessageView& loadMessageWindow(MessageWindowEvents& events) = 0;
 
+  // Tells the user, through the desktop's notifications, that `sender` wrote
+  // `message` in `conversation`; activating the notification brings that
+  // window forward. Returns at once; nothing happens where the desktop shows
+  // no notifications.
+  virtual void notifyPrivateMessage(MessageView& conversation, const QString& sender, const QString& message) = 0;
+
   // Modal, its field holding `initialText` at first; "" for Cancel or a
   // closed dialog. Other events may run meanwhile.
   virtual QString inputBox(const QString& prompt, const QString& title, const QString& initialText) = 0;

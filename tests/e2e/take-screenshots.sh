@@ -13,29 +13,9 @@ demo=$(realpath "$1")
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${YARNEK_ON_VIRTUAL_DISPLAY:-}" ]; then
-  if ! command -v xvfb-run >/dev/null; then
-    echo "take-screenshots: no Xvfb; the pictures show the windows without frames" >&2
-    QT_QPA_PLATFORM=offscreen timeout 120 "$demo" --out "$out"
-    exit
-  fi
-  # -noreset keeps the desktop colour when a client disconnects.
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96 -noreset" \
-    env YARNEK_ON_VIRTUAL_DISPLAY=1 "$0" "$@"
+if ! command -v xvfb-run >/dev/null || ! command -v openbox >/dev/null; then
+  echo "take-screenshots: no Xvfb or openbox; the pictures show the windows without frames" >&2
+  QT_QPA_PLATFORM=offscreen timeout 120 "$demo" --out "$out"
+  exit
 fi
-
-# On the virtual display.
-wm=
-stop_wm() { if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi; }
-trap stop_wm EXIT
-if command -v openbox >/dev/null; then
-  openbox --config-file "$here/openbox-rc.xml" >/dev/null 2>&1 &
-  wm=$!
-  # Until the window manager has taken over the screen (at most 5 s).
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-fi
-if command -v xsetroot >/dev/null; then xsetroot -solid '#4a6f96'; fi
-QT_QPA_PLATFORM=xcb timeout 120 "$demo" --out "$out"
+QT_QPA_PLATFORM=xcb "$here/../support/with-window-manager.sh" timeout 120 "$demo" --out "$out"

@@ -118,5 +118,33 @@ TEST_F(ConversationTableTest, ConversationsAreNotLimitedInNumber) {
   EXPECT_EQ(toolkit.messageWindows().size(), std::size_t(kPeers));
 }
 
+// The user is told of a private message unless they are looking at its
+// window: the taskbar entry flashes and the desktop shows a notification.
+// The window is neither raised nor shown again for it.
+TEST_F(ConversationTableTest, AMessageTheUserIsNotLookingAtAsksForAttentionAndIsNotified) {
+  table.privateMessageArrived(u"BoB", u"<b>hi</b>");
+  ASSERT_EQ(toolkit.messageWindows().size(), 1u);
+  fake::FakeMessageView& bob = *toolkit.messageWindows().front();
+  EXPECT_EQ(bob.window.attentionRequests, 1) << "a window just opened by the message is not looked at yet";
+  ASSERT_EQ(toolkit.notifications.size(), 1u);
+  EXPECT_EQ(toolkit.notifications[0].conversation, &bob);
+  EXPECT_EQ(toolkit.notifications[0].sender, "BoB");
+  EXPECT_EQ(toolkit.notifications[0].message, "<b>hi</b>") << "plain text: the toolkit escapes it for the desktop";
+
+  bob.window.active = true;
+  table.privateMessageArrived(u"bob", u"seen");
+  EXPECT_EQ(bob.window.attentionRequests, 1);
+  EXPECT_EQ(toolkit.notifications.size(), 1u);
+
+  bob.window.active = false;
+  const qsizetype mark = toolkit.log.calls().size();
+  table.privateMessageArrived(u"bob", u"away");
+  table.typingNoticeArrived(u"bob");
+  EXPECT_EQ(bob.window.attentionRequests, 2);
+  ASSERT_EQ(toolkit.notifications.size(), 2u);
+  EXPECT_EQ(toolkit.notifications[1].message, "away");
+  EXPECT_TRUE(toolkit.log.since(mark).filter(QStringLiteral(".Show")).isEmpty());
+}
+
 }  // namespace
 }  // namespace yarnek::test

@@ -35,6 +35,13 @@ class FakeWindow : public ui::Window, public FakeControl {
   void show() override;
   void hide() override;
   bool isVisible() const override { return visible_; }
+  bool isActive() const override { return active; }
+  void requestAttention() override { ++attentionRequests; }
+
+  // Set by a test: the user is working in this window. Not in the log, nor
+  // are attention requests, so that logs of what the windows show stay as they are.
+  bool active = false;
+  int attentionRequests = 0;
 
  private:
   QString caption_;

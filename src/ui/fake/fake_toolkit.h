@@ -29,6 +29,9 @@ class FakeToolkit : public ui::Toolkit {
   ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
+  void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override {
+    notifications.push_back({&conversation, sender, message});
+  }
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
@@ -46,6 +49,14 @@ class FakeToolkit : public ui::Toolkit {
   QString programDir = QStringLiteral("/dev/null/program");
   QString userDataDir = QStringLiteral("/dev/null/userdata");
   std::deque<QString> inputBoxAnswers;  // answers in order; "" once they run out
+
+  // --- what the logic asked of the desktop, kept out of the log
+  struct Notification {
+    ui::MessageView* conversation;
+    QString sender;
+    QString message;
+  };
+  std::vector<Notification> notifications;
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
   // if the event had been waiting then. Actions queued from inside an action

@@ -17,6 +17,8 @@ class FakeWindowView : public View {
   void show() override { window.show(); }
   void hide() override { window.hide(); }
   bool isVisible() const override { return window.isVisible(); }
+  bool isActive() const override { return window.isActive(); }
+  void requestAttention() override { window.requestAttention(); }
 
   FakeWindow window;
 };

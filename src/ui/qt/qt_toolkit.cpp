@@ -3,6 +3,7 @@
 #include "ui/qt/chat_window.h"
 #include "ui/qt/clock_texts.h"
 #include "ui/qt/control_adapters.h"
+#include "ui/qt/desktop_notifications.h"
 #include "ui/qt/login_window.h"
 #include "ui/qt/message_window.h"
 #include "ui/qt/rooms_window.h"
@@ -91,6 +92,14 @@ ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
   auto* window = new MessageWindow(gate_, events);
   transientWindows_.emplace_back(window);
   return *window;
+}
+
+void QtToolkit::notifyPrivateMessage(ui::MessageView& conversation, const QString& sender,
+                                     const QString& message) {
+  if (gate_->programEnded) return;
+  if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
+  // Every conversation window is one this toolkit made.
+  notifications_->notify(static_cast<MessageWindow&>(conversation), sender, message);
 }
 
 int QtToolkit::runDialog(QDialog& dialog) {

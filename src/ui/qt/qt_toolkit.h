@@ -22,6 +22,7 @@ class QWidget;
 namespace yarnek::qtui {
 
 class ChatWindow;
+class DesktopNotifications;
 class LoginWindow;
 class RoomsWindow;
 
@@ -58,6 +59,7 @@ class QtToolkit final : public ui::Toolkit {
 
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
+  void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
 
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
@@ -86,6 +88,7 @@ class QtToolkit final : public ui::Toolkit {
   // Room lists and conversation windows; each deletes itself once closed.
   std::vector<QPointer<QWidget>> transientWindows_;
   std::vector<QPointer<QDialog>> openDialogs_;
+  std::unique_ptr<DesktopNotifications> notifications_;  // made by the first notification
 };
 
 }  // namespace yarnek::qtui

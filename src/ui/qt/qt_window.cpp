@@ -2,6 +2,7 @@
 
 #include "ui/qt/ui_font.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -56,6 +57,19 @@ void QtWindowBase::showWindow() {
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
+  activateWindow();
+}
+
+void QtWindowBase::askForAttention() {
+  if (!eventsAllowed() || !QWidget::isVisible()) return;
+  QApplication::alert(this);  // no timeout: it lasts until the user comes to the window
+}
+
+void QtWindowBase::bringForward() {
+  if (!eventsAllowed()) return;
+  if (isMinimized()) showNormal();
+  QWidget::show();
+  QWidget::raise();
   activateWindow();
 }
 

@@ -36,6 +36,11 @@ class QtWindowBase : public QWidget {
   void setCaptionText(const QString& caption);
   // Visible and active, centred the first time if the design says so.
   void showWindow();
+  // The desktop's way of asking for the user's eye: the urgency hint, which
+  // the window system clears once the user activates the window.
+  void askForAttention();
+  // Shown if hidden or minimised, raised and activated: the user asked for it.
+  void bringForward();
 
   // Hides the window and deletes it as soon as none of its handlers is running.
   void destroyWhenIdle();
@@ -102,6 +107,8 @@ class QtWindow : public QtWindowBase, public View {
   void show() override { showWindow(); }
   void hide() override { QWidget::hide(); }
   bool isVisible() const override { return QWidget::isVisible(); }
+  bool isActive() const override { return QWidget::isActiveWindow(); }
+  void requestAttention() override { askForAttention(); }
 };
 
 }  // namespace yarnek::qtui

@@ -1,0 +1,59 @@
+#pragma once
+// Desktop notifications through the freedesktop notification service on the
+// session bus. Every call is asynchronous, so the windows never wait for the
+// service; where no session bus or no service runs, nothing is shown and
+// nothing is reported. Each window has at most one notification on screen:
+// a newer message replaces the one before. Activating a notification brings
+// its window forward.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace yarnek::qtui {
+
+class QtWindowBase;
+
+class DesktopNotifications final : public QObject {
+  Q_OBJECT
+
+ public:
+  DesktopNotifications();
+  ~DesktopNotifications() override;
+
+  // Shows `summary` and `message` for `window`, replacing its notification
+  // still on screen. `message` is plain text, escaped where the service reads markup.
+  void notify(QtWindowBase& window, const QString& summary, const QString& message);
+
+ private slots:
+  void actionInvoked(uint id, const QString& actionKey);
+  void notificationClosed(uint id, uint reason);
+
+ private:
+  struct Content {
+    QString summary;
+    QString message;
+  };
+  // What one window has on screen, or on its way there.
+  struct Shown {
+    QPointer<QtWindowBase> window;
+    uint id = 0;                  // the service's id, 0 while none is known
+    bool callPending = false;     // a Notify for it awaits its reply
+    std::optional<Content> next;  // arrived meanwhile: sent once the reply names the id to replace
+  };
+
+  bool connectToBus();
+  void askCapabilitiesThenSend(QtWindowBase& window);
+  void send(QtWindowBase& window);
+  Shown* shownFor(uint id);
+
+  bool busChecked_ = false;
+  bool busAvailable_ = false;
+  std::optional<bool> readsMarkup_;  // known once the service has answered GetCapabilities
+  std::map<QtWindowBase*, Shown> shown_;
+};
+
+}  // namespace yarnek::qtui

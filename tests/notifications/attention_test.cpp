@@ -1,0 +1,79 @@
+// The urgency hint on the real windows under a real X server and window
+// manager: a line that names the user in the room, and a private message,
+// make the window ask for attention while the user works in another one,
+// without taking the focus; the hint goes once the user comes to the window.
+// Runs on the xcb platform under tests/support/with-window-manager.sh;
+// elsewhere (offscreen) the window system keeps no hint.
+// Addresses 127.0.0.164 and 127.0.0.165.
+
+#include "live_client.h"
+#include "wait_until.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace yarnek::test {
+namespace {
+
+// Whether the window manager shows the window as asking for attention, as the
+// X server holds it: what taskbars read to flash the window's entry.
+bool demandsAttention(QWidget* window) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+  if (!xprop.waitForFinished(10000)) return false;
+  return xprop.readAllStandardOutput().contains("_NET_WM_STATE_DEMANDS_ATTENTION");
+}
+
+// The window the window manager has given the focus to.
+WId activeWindowOfTheWindowManager() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+  if (!xprop.waitForFinished(10000)) return 0;
+  const QByteArray answer = xprop.readAllStandardOutput();  // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400007"
+  return answer.mid(answer.lastIndexOf(' ') + 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// The user works in `window`. The window manager learns of the focus after
+// Qt does, and refuses to mark the window it believes focused, so both must
+// have seen it before the test goes on.
+void activate(QWidget* window) {
+  window->activateWindow();
+  ASSERT_TRUE(waitUntil([&] {
+    return window->isActiveWindow() && activeWindowOfTheWindowManager() == window->winId();
+  }));
+}
+
+TEST(Attention, ALineNamingTheUserAndAPrivateMessageFlashTheirWindowsWithoutTakingTheFocus) {
+  if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
+  LiveClient app(QStringLiteral("127.0.0.164"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  TestServer& server = app.server();
+  QWidget* chat = app.chatWindow();
+
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("hi")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  activate(bob);
+
+  // A room line that does not name the user leaves the room window alone; one that does flashes it.
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("carol"), QStringLiteral("abcd is not you"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(chat).contains(QStringLiteral("carol: abcd is not you")); }));
+  EXPECT_FALSE(demandsAttention(chat));
+  ASSERT_TRUE(server.sendRoomMessage(QStringLiteral("carol"), QStringLiteral("ABC, look"), QStringLiteral("Lobby")));
+  EXPECT_TRUE(waitUntil([&] { return demandsAttention(chat); }));
+  EXPECT_TRUE(bob->isActiveWindow()) << "the focus stays where the user works";
+
+  // Coming to the room window clears its hint; a private message then flashes the conversation.
+  activate(chat);
+  EXPECT_TRUE(waitUntil([&] { return !demandsAttention(chat); }));
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("still there?")));
+  EXPECT_TRUE(waitUntil([&] { return demandsAttention(bob); }));
+  EXPECT_TRUE(chat->isActiveWindow());
+}
+
+}  // namespace
+}  // namespace yarnek::test

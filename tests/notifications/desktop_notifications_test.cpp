@@ -1,0 +1,178 @@
+// Private messages shown as desktop notifications, on the real windows,
+// through a real session bus to a notification service of the tests' own:
+// what the service is told, that a newer message replaces the notification
+// before it, that a click brings the conversation forward, that nothing is
+// shown while the user looks at the conversation, and that without a service
+// or a bus nothing is shown and nothing is reported.
+// Addresses 127.0.0.160 to 127.0.0.169.
+
+#include "live_client.h"
+#include "private_session_bus.h"
+#include "recording_notification_service.h"
+#include "wait_until.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace yarnek::test {
+
+PrivateSessionBus& testSessionBus();
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collects every warning Qt or the program prints while it lives.
+class WarningRecorder {
+ public:
+  WarningRecorder() {
+    warnings().clear();
+    previous_ = qInstallMessageHandler(&record);
+  }
+  ~WarningRecorder() { qInstallMessageHandler(previous_); }
+  static QStringList& warnings() {
+    static QStringList recorded;
+    return recorded;
+  }
+
+ private:
+  static void record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) warnings() << message;
+  }
+  QtMessageHandler previous_;
+};
+
+// The user works in another of the program's windows.
+void activate(QWidget* window) {
+  window->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+}
+
+class DesktopNotifications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(testSessionBus().address().isEmpty()) << testSessionBus().errorText().toStdString();
+    service_ = std::make_unique<RecordingNotificationService>(testSessionBus().address());
+    ASSERT_TRUE(service_->start());
+  }
+
+  RecordingNotificationService& service() { return *service_; }
+  const std::vector<RecordingNotificationService::Notification>& shown() { return service_->notifications(); }
+
+ private:
+  std::unique_ptr<RecordingNotificationService> service_;
+};
+
+TEST_F(DesktopNotifications, AMessageTheUserIsNotLookingAtIsShownAndAClickBringsItsConversationForward) {
+  LiveClient app(QStringLiteral("127.0.0.160"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+  TestServer& server = app.server();
+
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("BoB"), QStringLiteral("<b>hi</b> & <a href=\"x\">bye</a>")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+  const auto& first = shown()[0];
+  EXPECT_EQ(first.appName, "Yarnek Chat");
+  EXPECT_EQ(first.replacesId, 0u);
+  EXPECT_EQ(first.appIcon, "yarnek-chat");
+  EXPECT_EQ(first.summary, "BoB");
+  EXPECT_EQ(first.body, "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;a href=\"x\"&gt;bye&lt;/a&gt;");
+  EXPECT_TRUE(first.actions.contains(QStringLiteral("default")));
+  EXPECT_EQ(first.hints.value(QStringLiteral("desktop-entry")).toString(), "yarnek-chat");
+  EXPECT_EQ(first.expireTimeout, -1);
+  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  ASSERT_NE(bob, nullptr);
+
+  // The user works in the login window; the next message replaces the
+  // notification and leaves the focus where it is.
+  activate(app.loginWindow());
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("second")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+  EXPECT_EQ(shown()[1].body, "second");
+  EXPECT_EQ(shown()[1].replacesId, shown()[0].id);
+  EXPECT_TRUE(app.loginWindow()->isActiveWindow());
+  EXPECT_FALSE(bob->isActiveWindow());
+
+  service().clickNotification(shown()[1].id);
+  EXPECT_TRUE(waitUntil([&] { return bob->isActiveWindow(); }));
+
+  // Looking at the conversation: its messages are not notified. The next one
+  // after the user turned away is, as a new notification (the clicked one closed).
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("while looking")));
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(bob).contains(QStringLiteral("bob: while looking")); }));
+  activate(app.loginWindow());
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("away again")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() >= 3; }));
+  pumpEvents(100ms);
+  ASSERT_EQ(shown().size(), 3u);
+  EXPECT_EQ(shown()[2].body, "away again");
+  EXPECT_EQ(shown()[2].replacesId, 0u);
+}
+
+TEST_F(DesktopNotifications, AServiceThatReadsNoMarkupGetsTheMessageAsItIs) {
+  service().setReadsMarkup(false);
+  LiveClient app(QStringLiteral("127.0.0.161"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("ann"), QStringLiteral("<b>x</b> & y")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+  EXPECT_EQ(shown()[0].body, "<b>x</b> & y");
+}
+
+// Without a notification service, or without a session bus at all, the
+// message is shown in its window as always, and nothing is reported. A
+// service that comes later is used from then on.
+TEST_F(DesktopNotifications, WithoutAServiceOrABusNothingIsShownNorReported) {
+  const struct {
+    const char* name;
+    const char* address;
+    bool busAdvertised;
+  } cases[] = {
+      {"no service on the bus", "127.0.0.162", true},
+      {"no session bus", "127.0.0.163", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = shown().size();
+    service().stop();
+    const QByteArray busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    if (!c.busAdvertised) {
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+      qunsetenv("XDG_RUNTIME_DIR");
+    }
+    {
+      LiveClient app(QString::fromLatin1(c.address));
+      app.start();
+      ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+      WarningRecorder warnings;
+      ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("ann"), QStringLiteral("one")));
+      ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("ann")) != nullptr; }));
+      QWidget* ann = app.messageWindow(QStringLiteral("ann"));
+      EXPECT_EQ(app.transcriptLines(ann), QStringList{QStringLiteral("ann: one")});
+      pumpEvents(200ms);
+      EXPECT_TRUE(WarningRecorder::warnings().isEmpty()) << WarningRecorder::warnings().join(u'\n').toStdString();
+
+      ASSERT_TRUE(service().start());
+      activate(app.loginWindow());
+      ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("ann"), QStringLiteral("two")));
+      ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(ann).size() == 2; }));
+      if (c.busAdvertised) {
+        EXPECT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
+      } else {
+        pumpEvents(200ms);
+        EXPECT_EQ(shown().size(), before);
+      }
+      EXPECT_TRUE(WarningRecorder::warnings().isEmpty()) << WarningRecorder::warnings().join(u'\n').toStdString();
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    if (!runtimeFolder.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtimeFolder);
+  }
+}
+
+}  // namespace
+}  // namespace yarnek::test

@@ -1,0 +1,69 @@
+#pragma once
+// A freedesktop notification service of the tests' own, on a bus connection
+// of its own: it answers as a desktop's notification daemon does and records
+// every call, and a test makes it report the user's click on a notification.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace yarnek::test {
+
+class RecordingNotificationService final : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  struct Notification {
+    QString appName;
+    uint replacesId;
+    QString appIcon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int expireTimeout;
+    uint id;  // what the service answered
+  };
+
+  // Connects to the bus at `address`; call start() to take the service's name.
+  explicit RecordingNotificationService(const QString& address);
+  ~RecordingNotificationService() override;
+
+  // Owns the service's name on the bus; false when it could not.
+  bool start();
+  // Gives the name up: the bus then has no notification service.
+  void stop();
+  // Whether the service announces that it reads markup in bodies.
+  void setReadsMarkup(bool readsMarkup) { readsMarkup_ = readsMarkup; }
+
+  const std::vector<Notification>& notifications() const { return notifications_; }
+  int capabilityQueries() const { return capabilityQueries_; }
+
+  // The user clicks the notification: the service invokes its default action.
+  void clickNotification(uint id);
+
+ public slots:
+  QStringList GetCapabilities();
+  uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout);
+  void CloseNotification(uint id);
+  QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion);
+
+ signals:
+  void ActionInvoked(uint id, const QString& actionKey);
+  void NotificationClosed(uint id, uint reason);
+
+ private:
+  QDBusConnection connection_;
+  bool readsMarkup_ = true;
+  uint lastId_ = 0;
+  int capabilityQueries_ = 0;
+  std::vector<Notification> notifications_;
+};
+
+}  // namespace yarnek::test
