@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
@@ -79,24 +78,15 @@ void DesktopNotifications::notify(QtWindowBase& window, const QString& summary, 
 // first notification waits for the answer; no answer means no service, and
 // nothing is shown.
 void DesktopNotifications::askCapabilitiesThenSend(QtWindowBase& window) {
-  shown_[&window].callPending = true;
-  auto* call = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(notificationsCall(QStringLiteral("GetCapabilities"))), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, target = QPointer<QtWindowBase>(&window)](
-                                                              QDBusPendingCallWatcher* finished) {
-    finished->deleteLater();
-    const QDBusPendingReply<QStringList> reply = *finished;
-    if (!target) return;
-    const auto entry = shown_.find(target.data());
-    if (entry == shown_.end()) return;
-    entry->second.callPending = false;
-    if (reply.isError()) {
-      entry->second.next.reset();
-      return;
-    }
-    readsMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
-    send(*target);
-  });
+  call(window, notificationsCall(QStringLiteral("GetCapabilities")),
+       [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {
+         if (reply.type() != QDBusMessage::ReplyMessage) {
+           shown.next.reset();
+           return;
+         }
+         readsMarkup_ = reply.arguments().value(0).toStringList().contains(QStringLiteral("body-markup"));
+         send(target);
+       });
 }
 
 void DesktopNotifications::send(QtWindowBase& window) {
@@ -111,18 +101,24 @@ void DesktopNotifications::send(QtWindowBase& window) {
           << notificationBody(content.message, readsMarkup_.value_or(true))
           << QStringList{kDefaultAction, QStringLiteral("Open")} << hints << kServiceChoosesTimeout;
 
-  shown.callPending = true;
-  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this,
-          [this, target = QPointer<QtWindowBase>(&window)](QDBusPendingCallWatcher* finished) {
+  call(window, message, [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) shown.id = reply.arguments().value(0).toUInt();
+    if (shown.next) send(target);
+  });
+}
+
+void DesktopNotifications::call(QtWindowBase& window, const QDBusMessage& message, Answered answered) {
+  shown_[&window].callPending = true;
+  auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+  connect(pending, &QDBusPendingCallWatcher::finished, this,
+          [this, target = QPointer<QtWindowBase>(&window), answered = std::move(answered)](
+              QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
-            const QDBusPendingReply<uint> reply = *finished;
             if (!target) return;
             const auto entry = shown_.find(target.data());
             if (entry == shown_.end()) return;
             entry->second.callPending = false;
-            if (!reply.isError()) entry->second.id = reply.value();
-            if (entry->second.next) send(*target);
+            answered(*target, entry->second, finished->reply());
           });
 }
 

@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
+
+class QDBusMessage;
 
 namespace yarnek::qtui {
 
@@ -48,6 +51,10 @@ class DesktopNotifications final : public QObject {
   bool connectToBus();
   void askCapabilitiesThenSend(QtWindowBase& window);
   void send(QtWindowBase& window);
+  // Calls the service for the window's notification; `answered` runs with the
+  // reply (or error) while the window is still open.
+  using Answered = std::function<void(QtWindowBase& window, Shown& shown, const QDBusMessage& reply)>;
+  void call(QtWindowBase& window, const QDBusMessage& message, Answered answered);
   Shown* shownFor(uint id);
 
   bool busChecked_ = false;
