@@ -48,6 +48,9 @@ bool ComposeBoxSender::send(const PacketMaker& makePacket) {
   if (!after) return true;  // the window was closed while the message went out
   if (ownLine_ == OwnLine::AfterSending) writeOwnLine_(after->transcript, message);
   if (!sent) AddNoticeLine(after->transcript, notices::MessageNotSent);
+  // The box keeps it as typed, for Up to bring back; a message that did not
+  // go out is the one the user most wants back.
+  after->compose.rememberSent(composed);
   removeSentText(after->compose, composed);
   return true;
 }

@@ -2,13 +2,14 @@
 // The one way a compose box's text goes out, for the room window and every
 // conversation window alike: refuse the separator, send what Windows-1252 can
 // carry, write the user's own line, say when it did not go out, and take the
-// sent text out of the box.
+// sent text out of the box, which keeps it for the user to call back.
 //
 // Sending lets pending events run, among them the user's own Enter or Send
 // click in the same window; a send entered while this one waits is ignored
 // here, so a message never goes out twice.
 
 #include "login/session.h"
+#include "ui/compose_box.h"
 #include "ui/controls.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ enum class OwnLine { AfterSending, BeforeSending };
 
 // The boxes of the window that sends.
 struct ComposeBoxes {
-  ui::RichTextBox& compose;
+  ui::ComposeBox& compose;
   ui::RichTextBox& transcript;
 };
 

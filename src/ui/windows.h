@@ -2,6 +2,7 @@
 // The four windows as the logic sees them: their controls, and the events
 // they raise into the logic. Control names are the windows' own.
 
+#include "ui/compose_box.h"
 #include "ui/controls.h"
 
 namespace yarnek::ui {
@@ -41,7 +42,7 @@ class ChatView : public Window {
  public:
   virtual RichTextBox& txtChat() = 0;
   virtual TreeList& lstUsers() = 0;
-  virtual RichTextBox& txtSend() = 0;
+  virtual ComposeBox& txtSend() = 0;
   virtual Button& cmdSend() = 0;
 };
 
@@ -64,7 +65,7 @@ class ChatWindowEvents {
 class MessageView : public Window {
  public:
   virtual RichTextBox& txtChat() = 0;
-  virtual RichTextBox& txtSend() = 0;
+  virtual ComposeBox& txtSend() = 0;
   virtual Button& cmdSend() = 0;
   virtual StatusBar& stat() = 0;
 };

@@ -1,6 +1,7 @@
 // Conversation windows on the real widgets: opened by a message from a new
 // peer or a double-click on a user, one typing notice per composed message,
-// the peer's typing shown in the status bar, and a closed window forgotten.
+// the peer's typing shown in the status bar, a closed window forgotten, and
+// each window's own sent messages called back with Up and Down.
 // Addresses 127.0.0.80 to 127.0.0.84.
 
 #include "live_client.h"
@@ -10,6 +11,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace yarnek::test {
 namespace {
@@ -102,6 +105,60 @@ TEST(PrivateChat, ADoubleClickOnAUserOpensOneConversationAndAClosedOneIsForgotte
   ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("carol")) != nullptr; }));
   EXPECT_EQ(app.transcriptLines(app.messageWindow(QStringLiteral("carol"))),
             QStringList{QStringLiteral("Carol: back again")});
+}
+
+// Each conversation window steps through its own sent messages, and its
+// history goes with it. Calling back a message changes the box as typing
+// does, so the peer hears of typing once, as for a typed message.
+TEST(PrivateChat, AConversationWindowCallsBackOnlyWhatItSentItself) {
+  LiveClient app(QStringLiteral("127.0.0.82"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  TestServer& server = app.server();
+  QWidget* chat = app.chatWindow();
+  const QString txtSend = QStringLiteral("txtSend");
+  app.type(chat, txtSend, QStringLiteral("to the room"));
+  app.pressKey(chat, txtSend, Qt::Key_Return);
+
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("Bob"), QStringLiteral("hi")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QPointer<QWidget> bob = app.messageWindow(QStringLiteral("bob"));
+  app.type(bob, txtSend, QStringLiteral("to bob"));
+  app.pressKey(bob, txtSend, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] {
+    return server.received().endsWith(
+        privateMessage(QStringLiteral("abc"), QStringLiteral("bob"), QStringLiteral("to bob")));
+  })) << server.received().toHex(' ').toStdString();
+  server.clearReceived();
+
+  const struct {
+    Qt::Key key;
+    QString shown;
+  } steps[] = {
+      {Qt::Key_Up, QStringLiteral("to bob")}, {Qt::Key_Up, QStringLiteral("to bob")},
+      {Qt::Key_Down, QString()},              {Qt::Key_Up, QStringLiteral("to bob")},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    app.pressKey(bob, txtSend, steps[i].key);
+    EXPECT_EQ(app.composeText(bob), steps[i].shown);
+  }
+  EXPECT_TRUE(app.waitForReceived(typingNotice(QStringLiteral("abc"), QStringLiteral("bob"))))
+      << server.received().toHex(' ').toStdString();
+  pumpEvents(100ms);
+  EXPECT_EQ(server.received(), typingNotice(QStringLiteral("abc"), QStringLiteral("bob")));
+
+  app.pressKey(chat, txtSend, Qt::Key_Up);
+  EXPECT_EQ(app.composeText(chat), QStringLiteral("to the room"));
+
+  // Closed, the window takes its history along: the next one for Bob has none.
+  bob->close();
+  ASSERT_TRUE(waitUntil([&] { return bob.isNull(); }));
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("Bob"), QStringLiteral("back")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QWidget* again = app.messageWindow(QStringLiteral("bob"));
+  app.pressKey(again, txtSend, Qt::Key_Up);
+  EXPECT_EQ(app.composeText(again), QString());
 }
 
 }  // namespace

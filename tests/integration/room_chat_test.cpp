@@ -1,18 +1,24 @@
 // The room list and the room chat window on the real widgets: joining,
 // lines from others and from the user with their looks, the user list,
-// sending from the compose box, and leaving by every way there is.
+// sending from the compose box and calling sent messages back into it, and
+// leaving by every way there is.
 // Addresses 127.0.0.70 to 127.0.0.79.
 
 #include "live_client.h"
 #include "qt_printers.h"
 
 #include <QAction>
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace yarnek::test {
 namespace {
@@ -41,6 +47,40 @@ QByteArray roomMessage(const QString& nickname, const QString& text, const QStri
 
 QByteArray leaveRoom(const QString& nickname, const QString& room) {
   return wire({"*JN/E", "888", "174", "49", "19", nickname, "392", room});
+}
+
+// User "abc", in the Lobby, types and sends each message in turn from the
+// room window; the server has each before the next, and nothing is left over.
+::testing::AssertionResult sendEachToLobby(LiveClient& app, const QStringList& messages) {
+  QWidget* chat = app.chatWindow();
+  for (const QString& message : messages) {
+    app.type(chat, QStringLiteral("txtSend"), message);
+    app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+    if (!app.waitForReceived(roomMessage(QStringLiteral("abc"), message, QStringLiteral("Lobby"))))
+      return ::testing::AssertionFailure() << "not received: " << message.toStdString();
+    app.server().clearReceived();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+QPlainTextEdit* composeBox(QWidget* window) { return childNamed<QPlainTextEdit>(window, QStringLiteral("txtSend")); }
+
+// The visual lines of the compose box, wrapped ones counted one by one, and
+// the one the caret is on (from 0).
+struct CaretLine {
+  int line;
+  int lines;
+};
+CaretLine caretLine(QPlainTextEdit* box) {
+  const QTextCursor caret = box->textCursor();
+  CaretLine at{0, 0};
+  for (QTextBlock block = box->document()->firstBlock(); block.isValid(); block = block.next()) {
+    box->document()->documentLayout()->blockBoundingRect(block);  // lays the block out if it is not yet
+    if (block == caret.block())
+      at.line = at.lines + block.layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
+    at.lines += block.layout()->lineCount();
+  }
+  return at;
 }
 
 TEST(RoomChat, RoomListShowsTheEntriesAndADoubleClickJoins) {
@@ -151,6 +191,84 @@ TEST(RoomChat, EnterWithOrWithoutModifiersAndTheSendButtonSendTheComposedMessage
   EXPECT_EQ(app.server().received(), QByteArray());
   EXPECT_EQ(app.transcriptLines(chat).size(), lines);
   EXPECT_EQ(app.composeText(chat), QString());
+}
+
+// Up and Down step through what the window sent, newest first, and give back
+// the draft; the text called back is the user's to send again.
+TEST(RoomChat, UpAndDownCallBackTheSentMessagesAndSendNothing) {
+  LiveClient app(QStringLiteral("127.0.0.74"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const QString txtSend = QStringLiteral("txtSend");
+  ASSERT_TRUE(sendEachToLobby(app, {QStringLiteral("first"), QStringLiteral("second")}));
+  app.type(chat, txtSend, QStringLiteral("draft"));
+  const qsizetype lines = app.transcriptLines(chat).size();
+
+  const struct {
+    Qt::Key key;
+    QString shown;
+  } steps[] = {
+      {Qt::Key_Up, QStringLiteral("second")}, {Qt::Key_Up, QStringLiteral("first")},
+      {Qt::Key_Up, QStringLiteral("first")},  {Qt::Key_Down, QStringLiteral("second")},
+      {Qt::Key_Down, QStringLiteral("draft")}, {Qt::Key_Down, QStringLiteral("draft")},
+      {Qt::Key_Up, QStringLiteral("second")},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    app.pressKey(chat, txtSend, steps[i].key);
+    EXPECT_EQ(app.composeText(chat), steps[i].shown);
+    EXPECT_TRUE(composeBox(chat)->textCursor().atEnd());
+    EXPECT_TRUE(app.sendEnabled(chat));
+  }
+  pumpEvents(100ms);
+  EXPECT_EQ(app.server().received(), QByteArray());
+  EXPECT_EQ(app.transcriptLines(chat).size(), lines);
+
+  app.pressKey(chat, txtSend, Qt::Key_Return);
+  EXPECT_TRUE(
+      app.waitForReceived(roomMessage(QStringLiteral("abc"), QStringLiteral("second"), QStringLiteral("Lobby"))))
+      << app.server().received().toHex(' ').toStdString();
+  EXPECT_EQ(app.composeText(chat), QString());
+}
+
+// A message longer than the box wraps: Up and Down move the caret between its
+// lines as in any text box, and call back only from the first or last line.
+TEST(RoomChat, InAWrappedMessageUpAndDownMoveTheCaretBeforeTheyCallBack) {
+  LiveClient app(QStringLiteral("127.0.0.75"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const QString txtSend = QStringLiteral("txtSend");
+  const QString longMessage = QStringLiteral("many words in one long message ").repeated(6).trimmed();
+  ASSERT_TRUE(sendEachToLobby(app, {QStringLiteral("short"), longMessage}));
+  app.type(chat, txtSend, QStringLiteral("d"));
+  QPlainTextEdit* box = composeBox(chat);
+
+  app.pressKey(chat, txtSend, Qt::Key_Up);
+  ASSERT_EQ(app.composeText(chat), longMessage);
+  const int lines = caretLine(box).lines;
+  ASSERT_GE(lines, 3) << "the message must wrap for this test";
+  EXPECT_EQ(caretLine(box).line, lines - 1);
+
+  for (int line = lines - 2; line >= 0; --line) {
+    app.pressKey(chat, txtSend, Qt::Key_Up);
+    EXPECT_EQ(app.composeText(chat), longMessage);
+    EXPECT_EQ(caretLine(box).line, line);
+  }
+  app.pressKey(chat, txtSend, Qt::Key_Down);
+  EXPECT_EQ(app.composeText(chat), longMessage);
+  EXPECT_EQ(caretLine(box).line, 1);
+  app.pressKey(chat, txtSend, Qt::Key_Up);
+  EXPECT_EQ(caretLine(box).line, 0);
+
+  app.pressKey(chat, txtSend, Qt::Key_Up);
+  EXPECT_EQ(app.composeText(chat), QStringLiteral("short"));
+  app.pressKey(chat, txtSend, Qt::Key_Down);
+  EXPECT_EQ(app.composeText(chat), longMessage);
+  EXPECT_EQ(caretLine(box).line, lines - 1);
+  app.pressKey(chat, txtSend, Qt::Key_Down);
+  EXPECT_EQ(app.composeText(chat), QStringLiteral("d"));
 }
 
 TEST(RoomChat, LogoutChangeRoomsAndTheCloseBoxLeaveTheRoomAndKeepTheConnection) {

@@ -120,6 +120,38 @@ TEST_F(RoomChat, TheSendButtonSendsToo) {
   EXPECT_EQ(chat().transcript.runs().at(chat().transcript.runs().size() - 2).colour, ui::Red);
 }
 
+// The compose box keeps what the user typed, for Up to bring back, whenever
+// the text left it: sent, or written as not sent.
+TEST(RoomSending, TheComposeBoxIsToldExactlyTheTextThatLeftIt) {
+  const struct {
+    const char* name;
+    QString typed;
+    bool connected;
+    QStringList remembered;
+    QString typedDuringSend = QString();  // the whole box, while the send lets events run
+  } cases[] = {
+      {"sent", "hi", true, {"hi"}},
+      {"as typed, not as it went out", QString::fromUtf8("Łódź €5"), true, {QString::fromUtf8("Łódź €5")}},
+      {"not sent: no connection", "hi", false, {"hi"}},
+      {"refused: the separator stays in the box", "a" + FieldSeparator.toString() + "b", true, {}},
+      {"an empty box sends nothing", "", true, {}},
+      {"keys typed while it goes out begin the next message", "hi", true, {"hi"}, "hi there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedInClient fresh;
+    fresh.join("Lobby");
+    if (!c.connected) fresh.socket.failConnect();
+    if (!c.typedDuringSend.isNull())
+      fresh.toolkit.duringNextPump([&] { fresh.chat().compose.type(c.typedDuringSend); });
+    fresh.typeAndPressEnter(c.typed);
+
+    QStringList expected;
+    for (const QString& text : c.remembered) expected << "frmChat.txtSend.RememberSent=" + text;
+    EXPECT_EQ(fresh.toolkit.log.calls().filter("RememberSent"), expected);
+  }
+}
+
 TEST_F(RoomChat, AboutBox) {
   toolkit.sinks().chat->aboutClicked();
   const QStringList shown = toolkit.log.matching("MsgBox=");

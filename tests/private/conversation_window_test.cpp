@@ -209,6 +209,23 @@ TEST_F(ConversationWindowTest, AMessageThatCouldNotBeSentIsMarkedSo) {
   EXPECT_EQ(bob.compose.text(), QString());
 }
 
+// Each window's own compose box keeps what left it, for Up to bring back.
+TEST_F(ConversationWindowTest, EachComposeBoxIsToldWhatLeftItself) {
+  fake::FakeMessageView& bob = openWith(QStringLiteral("Bob"));
+  fake::FakeMessageView& cy = openWith(QStringLiteral("Cy"));
+  bob.compose.type(QStringLiteral("to bob"));
+  clickSend(bob);
+  cy.compose.type(QStringLiteral("a\u00A5\u20ACb"));  // refused: holds the separator
+  clickSend(cy);
+  socket.dropConnection();
+  cy.compose.type(QStringLiteral("to cy, not sent"));
+  clickSend(cy);
+
+  EXPECT_EQ(toolkit.log.calls().filter(QStringLiteral("RememberSent")),
+            (QStringList{QStringLiteral("frmMessage#1.txtSend.RememberSent=to bob"),
+                         QStringLiteral("frmMessage#2.txtSend.RememberSent=to cy, not sent")}));
+}
+
 // Events that run while the window's own send waits in SendToServer.
 TEST_F(ConversationWindowTest, EventsDuringASendAreHandledSafely) {
   using During = std::function<void(fake::FakeMessageView&)>;

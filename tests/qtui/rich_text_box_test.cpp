@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace yarnek::qtui {
@@ -152,6 +153,64 @@ TEST(RichTextBox, EnterGoesToTheKeyHandlerAndASwallowedKeyLeavesNoLineBreak) {
   box.setKeyDownHandler([](int&, int) {});
   QTest::keyClick(&box, Qt::Key_Return);
   EXPECT_EQ(box.text(), QStringLiteral("\r\n"));
+}
+
+// Up and Down without modifiers (the keypad's arrows too) call back what was
+// sent; with a modifier they keep the box's own meaning.
+TEST(RichTextBox, OnlyPlainUpAndDownCallBackWhatWasSent) {
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool recalls;
+  } cases[] = {
+      {"Up", Qt::NoModifier, true},
+      {"keypad Up", Qt::KeypadModifier, true},
+      {"Shift+Up", Qt::ShiftModifier, false},
+      {"Ctrl+Up", Qt::ControlModifier, false},
+      {"Alt+Up", Qt::AltModifier, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtRichTextBox box;
+    box.rememberSent(QStringLiteral("sent"));
+    QTest::keyClicks(&box, QStringLiteral("draft"));
+    int changes = 0;
+    box.setChangeHandler([&] { ++changes; });
+
+    QTest::keyClick(&box, Qt::Key_Up, c.modifiers);
+    EXPECT_EQ(box.text(), c.recalls ? QStringLiteral("sent") : QStringLiteral("draft"));
+    if (!c.recalls) continue;
+    EXPECT_TRUE(box.textCursor().atEnd());
+    EXPECT_GE(changes, 1) << "the window updates its Send button from Change";
+
+    QTest::keyClick(&box, Qt::Key_Down, c.modifiers);
+    EXPECT_EQ(box.text(), QStringLiteral("draft"));
+    EXPECT_TRUE(box.textCursor().atEnd());
+  }
+}
+
+// A text with line breaks (pasted, or called back) is walked line by line
+// first: Up calls back only from the first line, Down only from the last.
+TEST(RichTextBox, TheArrowsWalkTheLinesBeforeTheyCallBack) {
+  const QString lines = QStringLiteral("one\r\ntwo\r\nthree");
+  QtRichTextBox box;
+  box.rememberSent(QStringLiteral("older"));
+  box.rememberSent(lines);
+  const struct {
+    Qt::Key key;
+    QString text;
+    int line;  // the caret's
+  } steps[] = {
+      {Qt::Key_Up, lines, 2}, {Qt::Key_Up, lines, 1}, {Qt::Key_Up, lines, 0}, {Qt::Key_Down, lines, 1},
+      {Qt::Key_Up, lines, 0}, {Qt::Key_Up, QStringLiteral("older"), 0}, {Qt::Key_Down, lines, 2},
+      {Qt::Key_Down, QString(), 0},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    QTest::keyClick(&box, steps[i].key);
+    EXPECT_EQ(box.text(), steps[i].text);
+    EXPECT_EQ(box.textCursor().blockNumber(), steps[i].line);
+  }
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ void FakeRichTextBox::setSelText(const QString& text) {
   changed();
 }
 
+void FakeRichTextBox::rememberSent(const QString& text) { record(QStringLiteral("RememberSent"), text); }
+
 void FakeRichTextBox::type(const QString& text) {
   text_ = text;
   selStart_ = text_.size();

@@ -2,6 +2,7 @@
 // Recording fakes of the control operations. Each keeps the state a real
 // control would (text, runs, nodes, panels) so tests can read the outcome too.
 
+#include "ui/compose_box.h"
 #include "ui/controls.h"
 #include "ui/fake/call_log.h"
 
@@ -88,7 +89,9 @@ struct Run {
   bool operator==(const Run&) const = default;
 };
 
-class FakeRichTextBox : public ui::RichTextBox, public FakeControl {
+// Stands for a transcript and for a compose box alike; only a compose box is
+// told what was sent from it.
+class FakeRichTextBox : public ui::ComposeBox, public FakeControl {
  public:
   FakeRichTextBox(CallLog& log, QString name) : FakeControl(log, std::move(name)) {}
   QString text() const override { return text_; }
@@ -98,6 +101,7 @@ class FakeRichTextBox : public ui::RichTextBox, public FakeControl {
   void setSelBold(bool bold) override;
   void setSelColor(ui::Colour colour) override;
   void setSelText(const QString& text) override;
+  void rememberSent(const QString& text) override;  // recorded as "RememberSent=text"
 
   // The user types or edits: the text changes and Change is raised, unrecorded.
   void type(const QString& text);

@@ -49,7 +49,7 @@ class FakeChatView : public FakeWindowView<ui::ChatView> {
   FakeChatView(CallLog& log, ui::ChatWindowEvents* events);
   ui::RichTextBox& txtChat() override { return transcript; }
   ui::TreeList& lstUsers() override { return users; }
-  ui::RichTextBox& txtSend() override { return compose; }
+  ui::ComposeBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
 
   FakeRichTextBox transcript;
@@ -63,7 +63,7 @@ class FakeMessageView : public FakeWindowView<ui::MessageView> {
   // `number` tells instances apart in the log: "frmMessage#1", "frmMessage#2"...
   FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events);
   ui::RichTextBox& txtChat() override { return transcript; }
-  ui::RichTextBox& txtSend() override { return compose; }
+  ui::ComposeBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
   ui::StatusBar& stat() override { return status; }
 

@@ -19,7 +19,7 @@ class ChatWindow final : public QtWindow<ui::ChatView> {
 
   ui::RichTextBox& txtChat() override { return *txtChat_; }
   ui::TreeList& lstUsers() override { return users_; }
-  ui::RichTextBox& txtSend() override { return *txtSend_; }
+  ui::ComposeBox& txtSend() override { return *txtSend_; }
   ui::Button& cmdSend() override { return send_; }
 
  protected:

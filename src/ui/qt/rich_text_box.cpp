@@ -88,6 +88,8 @@ void QtRichTextBox::setSelText(const QString& text) {
   insertion_.insertText(text, format_);
 }
 
+void QtRichTextBox::rememberSent(const QString& text) { history_.remember(text); }
+
 void QtRichTextBox::setKeyDownHandler(std::function<void(int&, int)> handler) { keyDown_ = std::move(handler); }
 
 void QtRichTextBox::setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
@@ -103,7 +105,29 @@ void QtRichTextBox::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  if (recall(*event)) {
+    event->accept();
+    return;
+  }
   QPlainTextEdit::keyPressEvent(event);
+}
+
+bool QtRichTextBox::recall(const QKeyEvent& event) {
+  const bool up = event.key() == Qt::Key_Up;
+  if (!up && event.key() != Qt::Key_Down) return false;
+  // The keypad's arrows carry the keypad flag; any other modifier keeps the
+  // box's own meaning (Shift selects).
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  // While the caret has a wrapped or broken line to move to, the key moves it there.
+  QTextCursor probe = textCursor();
+  if (probe.movePosition(up ? QTextCursor::Up : QTextCursor::Down)) return false;
+
+  const std::optional<QString> shown = up ? history_.older(text()) : history_.newer(text());
+  if (!shown) return false;
+  QPointer<QtRichTextBox> self(this);
+  setText(*shown);  // raises Change as typing would
+  if (self) moveCursor(QTextCursor::End);
+  return true;
 }
 
 void QtRichTextBox::resetInsertion() {
