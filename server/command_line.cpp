@@ -25,6 +25,8 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and exit."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the version and exit."));
   const QCommandLineOption address(
       QStringLiteral("address"), QStringLiteral("Address to listen on (default %1).").arg(defaults.address.toString()),
       QStringLiteral("address"), defaults.address.toString());
@@ -46,13 +48,13 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
           .arg(defaults.rooms.join(QStringLiteral(", "))),
       QStringLiteral("name"));
-  parser.addOptions({help, address, port, probeInterval, probeTimeout, room});
+  parser.addOptions({help, version, address, port, probeInterval, probeTimeout, room});
 
-  const auto error = [&parser](const QString& message) {
-    return CommandLineError{message + u'\n' + parser.helpText()};
-  };
+  const QString program = QLatin1String(kProgramName);
+  const auto error = [&program](const QString& message) { return usageError(program, message); };
   if (!parser.parse(arguments)) return error(parser.errorText());
-  if (parser.isSet(help)) return CommandLineHelp{parser.helpText()};
+  if (parser.isSet(help)) return helpExit(parser, program);
+  if (parser.isSet(version)) return versionExit(program);
   if (!parser.positionalArguments().isEmpty()) {
     return error(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
   }
