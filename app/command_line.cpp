@@ -25,7 +25,6 @@ constexpr QtOption kQtOptions[] = {
 }  // namespace
 
 std::optional<CommandLineExit> readCommandLine(const QStringList& arguments) {
-  const QString program = QLatin1String(kProgramName);
   QCommandLineParser parser;
   // "-platform offscreen" is one option with a value, as Qt reads it, not the
   // letters p, l, a, t, ... in a row.
@@ -33,11 +32,7 @@ std::optional<CommandLineExit> readCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Yarnek Chat, a desktop client for the Yarnek chat service.\n"
       "Qt's own options, such as -platform and -style, are accepted too."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
-  parser.addOptions({help, version});
+  addHelpAndVersionOptions(parser);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
     if (qt.takesValue) option.setValueName(QStringLiteral("value"));
@@ -45,13 +40,7 @@ std::optional<CommandLineExit> readCommandLine(const QStringList& arguments) {
     parser.addOption(option);
   }
 
-  if (!parser.parse(arguments)) return usageError(program, parser.errorText());
-  if (parser.isSet(help)) return helpExit(parser, program);
-  if (parser.isSet(version)) return versionExit(program);
-  if (!parser.positionalArguments().isEmpty()) {
-    return usageError(program, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-  }
-  return std::nullopt;
+  return parseOrExit(parser, arguments, QLatin1String(kProgramName));
 }
 
 QStringList argumentList(int argc, char** argv) {

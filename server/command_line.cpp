@@ -23,10 +23,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Yarnek reference chat server: a small loopback peer for tests and demos.\n"
       "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
+  addHelpAndVersionOptions(parser);
   const QCommandLineOption address(
       QStringLiteral("address"), QStringLiteral("Address to listen on (default %1).").arg(defaults.address.toString()),
       QStringLiteral("address"), defaults.address.toString());
@@ -48,16 +45,11 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
           .arg(defaults.rooms.join(QStringLiteral(", "))),
       QStringLiteral("name"));
-  parser.addOptions({help, version, address, port, probeInterval, probeTimeout, room});
+  parser.addOptions({address, port, probeInterval, probeTimeout, room});
 
   const QString program = QLatin1String(kProgramName);
   const auto error = [&program](const QString& message) { return usageError(program, message); };
-  if (!parser.parse(arguments)) return error(parser.errorText());
-  if (parser.isSet(help)) return helpExit(parser, program);
-  if (parser.isSet(version)) return versionExit(program);
-  if (!parser.positionalArguments().isEmpty()) {
-    return error(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-  }
+  if (auto early = parseOrExit(parser, arguments, program)) return *early;
 
   ServerOptions options;
   if (!options.address.setAddress(parser.value(address))) {

@@ -7,6 +7,10 @@
 #include <cstdio>
 
 namespace yarnek {
+namespace {
+
+const QString kHelpName = QStringLiteral("help");
+const QString kVersionName = QStringLiteral("version");
 
 CommandLineExit helpExit(const QCommandLineParser& parser, const QString& program) {
   // The usage line names the program by the path it was started by, or by a
@@ -17,8 +21,25 @@ CommandLineExit helpExit(const QCommandLineParser& parser, const QString& progra
   return {0, text, {}};
 }
 
-CommandLineExit versionExit(const QString& program) {
-  return {0, QStringLiteral("%1 %2\n").arg(program, QLatin1String(kVersion)), {}};
+}  // namespace
+
+void addHelpAndVersionOptions(QCommandLineParser& parser) {
+  parser.addOption({{QStringLiteral("h"), kHelpName}, QStringLiteral("Show this help and exit.")});
+  parser.addOption({{QStringLiteral("v"), kVersionName}, QStringLiteral("Show the version and exit.")});
+}
+
+std::optional<CommandLineExit> parseOrExit(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& program) {
+  if (!parser.parse(arguments)) return usageError(program, parser.errorText());
+  if (parser.isSet(kHelpName)) return helpExit(parser, program);
+  if (parser.isSet(kVersionName)) {
+    return CommandLineExit{0, QStringLiteral("%1 %2\n").arg(program, QLatin1String(kVersion)), {}};
+  }
+  // Neither program takes anything but options.
+  if (!parser.positionalArguments().isEmpty()) {
+    return usageError(program, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+  }
+  return std::nullopt;
 }
 
 CommandLineExit usageError(const QString& program, const QString& message) {

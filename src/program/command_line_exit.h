@@ -3,7 +3,9 @@
 // --version answer on stdout and succeed; a mistake is named on stderr with
 // the way to the help, and fails with status 2, as command-line tools do.
 
-#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QCommandLineParser;
 
@@ -15,9 +17,18 @@ struct CommandLineExit {
   QString err;  // for stderr
 };
 
-// `program` is the name the user types ("yarnek-chat"), not the path it was started by.
-CommandLineExit helpExit(const QCommandLineParser& parser, const QString& program);
-CommandLineExit versionExit(const QString& program);
+// -h/--help and -v/--version; added before the program's own options, the
+// help lists them first.
+void addHelpAndVersionOptions(QCommandLineParser& parser);
+
+// Parses `arguments` (the program's path first). The exit when they hold a
+// mistake the parser finds itself (an unknown option, a missing value, an
+// argument that is no option) or ask for the help or the version; nothing
+// when the program goes on to read its own options. `program` is the name the user types ("yarnek-chat"), not the
+// path it was started by.
+std::optional<CommandLineExit> parseOrExit(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& program);
+
 CommandLineExit usageError(const QString& program, const QString& message);
 
 // Prints what `exit` holds; returns its status for main() to return.
