@@ -1,5 +1,7 @@
 // Yarnek Chat: the login window first; closing it ends the program.
 
+#include "command_line.h"
+
 #include "client/chat_client.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
@@ -8,6 +10,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  // Before QApplication, which would need a display to exist.
+  if (const auto early = yarnek::app::readCommandLine(yarnek::app::argumentList(argc, argv))) {
+    return yarnek::finishCommandLine(*early);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Yarnek Chat"));
   QApplication::setWindowIcon(yarnek::qtui::applicationIcon());

@@ -23,8 +23,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Yarnek reference chat server: a small loopback peer for tests and demos.\n"
       "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
+  addHelpAndVersionOptions(parser);
   const QCommandLineOption address(
       QStringLiteral("address"), QStringLiteral("Address to listen on (default %1).").arg(defaults.address.toString()),
       QStringLiteral("address"), defaults.address.toString());
@@ -46,16 +45,11 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
           .arg(defaults.rooms.join(QStringLiteral(", "))),
       QStringLiteral("name"));
-  parser.addOptions({help, address, port, probeInterval, probeTimeout, room});
+  parser.addOptions({address, port, probeInterval, probeTimeout, room});
 
-  const auto error = [&parser](const QString& message) {
-    return CommandLineError{message + u'\n' + parser.helpText()};
-  };
-  if (!parser.parse(arguments)) return error(parser.errorText());
-  if (parser.isSet(help)) return CommandLineHelp{parser.helpText()};
-  if (!parser.positionalArguments().isEmpty()) {
-    return error(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-  }
+  const QString program = QLatin1String(kProgramName);
+  const auto error = [&program](const QString& message) { return usageError(program, message); };
+  if (auto early = parseOrExit(parser, arguments, program)) return *early;
 
   ServerOptions options;
   if (!options.address.setAddress(parser.value(address))) {

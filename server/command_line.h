@@ -1,6 +1,7 @@
 #pragma once
 // yarnek-server's command line.
 
+#include "program/command_line_exit.h"
 #include "server/server_options.h"
 
 #include <QStringList>
@@ -9,13 +10,11 @@
 
 namespace yarnek::server {
 
-struct CommandLineHelp {
-  QString text;  // printed to stdout; the program ends successfully
-};
-struct CommandLineError {
-  QString message;  // printed to stderr with the usage; the program fails
-};
-using CommandLineResult = std::variant<ServerOptions, CommandLineHelp, CommandLineError>;
+inline constexpr char kProgramName[] = "yarnek-server";
+
+// The options to serve with, or how the program ends instead (--help,
+// --version, a mistake).
+using CommandLineResult = std::variant<ServerOptions, CommandLineExit>;
 
 // `arguments` includes the program name, as QCoreApplication::arguments() gives it.
 CommandLineResult parseCommandLine(const QStringList& arguments);

@@ -23,14 +23,7 @@ int main(int argc, char* argv[]) {
 
   using namespace yarnek::server;
   const CommandLineResult parsed = parseCommandLine(QCoreApplication::arguments());
-  if (const auto* help = std::get_if<CommandLineHelp>(&parsed)) {
-    std::fputs(help->text.toLocal8Bit().constData(), stdout);
-    return 0;
-  }
-  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    std::fprintf(stderr, "yarnek-server: %s", error->message.toLocal8Bit().constData());
-    return 2;
-  }
+  if (const auto* early = std::get_if<yarnek::CommandLineExit>(&parsed)) return yarnek::finishCommandLine(*early);
 
   StopSignals stopSignals;
   if (!stopSignals.install()) {

@@ -15,8 +15,6 @@ namespace yarnek::test {
 namespace {
 
 using namespace std::chrono_literals;
-using server::CommandLineError;
-using server::CommandLineHelp;
 using server::ServerOptions;
 using server::parseCommandLine;
 
@@ -24,6 +22,12 @@ QStringList args(std::initializer_list<const char*> list) {
   QStringList out{QStringLiteral("yarnek-server")};
   for (const char* a : list) out.append(QString::fromUtf8(a));
   return out;
+}
+
+// How the command line ends the program; status -1 when it starts the server instead.
+CommandLineExit exitOf(const server::CommandLineResult& result) {
+  const auto* early = std::get_if<CommandLineExit>(&result);
+  return early ? *early : CommandLineExit{-1, {}, {}};
 }
 
 TEST(ServerCommandLine, DefaultsAndOptions) {
@@ -43,7 +47,9 @@ TEST(ServerCommandLine, DefaultsAndOptions) {
   EXPECT_EQ(s.probeTimeout, 2000ms);
   EXPECT_EQ(s.rooms, (QStringList{QStringLiteral("A"), QStringLiteral("B c")}));
 
-  EXPECT_TRUE(std::holds_alternative<CommandLineHelp>(parseCommandLine(args({"--help"}))));
+  const CommandLineExit help = exitOf(parseCommandLine(args({"--help"})));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.contains(u"--probe-interval")) << help.out.toStdString();
 }
 
 TEST(ServerCommandLine, RefusesBadValues) {
@@ -51,7 +57,9 @@ TEST(ServerCommandLine, RefusesBadValues) {
                           args({"--probe-interval", "0"}), args({"--probe-interval", "-1"}),
                           args({"--probe-timeout", "nan"}), args({"--room", "a/b"}), args({"--room", ""}),
                           args({"--bogus"}), args({"extra"})}) {
-    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(bad))) << bad.join(u' ').toStdString();
+    const CommandLineExit refused = exitOf(parseCommandLine(bad));
+    EXPECT_EQ(refused.status, 2) << bad.join(u' ').toStdString();
+    EXPECT_TRUE(refused.err.startsWith(u"yarnek-server: ")) << refused.err.toStdString();
   }
 }
 

@@ -1,0 +1,108 @@
+// yarnek-chat's and yarnek-server's command lines, run as the built programs
+// with no display at all (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM):
+// --help, --version and a mistake answer without one. And yarnek-chat still
+// starts to its login window, with Qt's own options or with none.
+
+#include "qt_printers.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace yarnek::test {
+namespace {
+
+struct Finished {
+  int status = -1;  // -1 when the program crashed or did not end
+  QString out;
+  QString err;
+};
+
+// Runs `program` to its end, at most 30 s, with no display; `platform`, when
+// given, goes into QT_QPA_PLATFORM.
+Finished run(const QString& program, const QStringList& arguments, const QString& platform = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
+  if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  Finished finished;
+  if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit) {
+    finished.status = process.exitCode();
+  } else {
+    process.kill();
+    process.waitForFinished();
+  }
+  finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+  return finished;
+}
+
+const QString kChat = QStringLiteral(YARNEK_CHAT_BINARY);
+const QString kServer = QStringLiteral(YARNEK_SERVER_BINARY);
+const QString kVersion = QStringLiteral(YARNEK_PROJECT_VERSION);
+
+struct Case {
+  QString program;
+  QStringList arguments;
+  int status;
+  QStringList out;  // each of these is in stdout; none: stdout is empty
+  QStringList err;  // the same for stderr
+};
+
+// True when `text` holds every one of `parts`, or is empty when there are none.
+bool holdsAll(const QString& text, const QStringList& parts) {
+  if (parts.isEmpty()) return text.isEmpty();
+  return std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return text.contains(part); });
+}
+
+TEST(CommandLine, AnswersWithoutADisplay) {
+  const QString chatHelp = QStringLiteral("Try 'yarnek-chat --help'");
+  const QString serverHelp = QStringLiteral("Try 'yarnek-server --help'");
+  const Case cases[] = {
+      {kChat, {"--help"}, 0, {"Usage: yarnek-chat [options]", "--version"}, {}},
+      {kChat, {"--version"}, 0, {"yarnek-chat " + kVersion + "\n"}, {}},
+      // Qt's options with their values are let through, not taken for mistakes.
+      {kChat, {"-platform", "offscreen", "-style=Fusion", "-v"}, 0, {"yarnek-chat " + kVersion + "\n"}, {}},
+      {kChat, {"--bogus"}, 2, {}, {"yarnek-chat: Unknown option 'bogus'", chatHelp}},
+      {kChat, {"-x"}, 2, {}, {"Unknown option 'x'", chatHelp}},
+      {kChat, {"chat.example"}, 2, {}, {"unexpected argument: chat.example", chatHelp}},
+      {kServer, {"--help"}, 0, {"Usage: yarnek-server [options]", "--version", "--probe-interval"}, {}},
+      {kServer, {"--version"}, 0, {"yarnek-server " + kVersion + "\n"}, {}},
+      {kServer, {"--bogus"}, 2, {}, {"yarnek-server: Unknown option 'bogus'", serverHelp}},
+      {kServer, {"--port", "x"}, 2, {}, {"yarnek-server: not a port: x", serverHelp}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.program.section(u'/', -1) + u' ' + c.arguments.join(u' ')).toStdString());
+    const Finished finished = run(c.program, c.arguments);
+    EXPECT_EQ(finished.status, c.status) << finished.err.toStdString();
+    EXPECT_TRUE(holdsAll(finished.out, c.out)) << finished.out.toStdString();
+    EXPECT_TRUE(holdsAll(finished.err, c.err)) << finished.err.toStdString();
+  }
+}
+
+TEST(CommandLine, ChatStartsToItsLoginWindowWithQtsOptionsOrNone) {
+  const QString login = QStringLiteral("SHOWN frmClient \"Yarnek Chat - Login\" platform=offscreen");
+  const struct {
+    QStringList arguments;
+    QString platform;  // QT_QPA_PLATFORM
+    QString shown;
+  } cases[] = {
+      {{}, QStringLiteral("offscreen"), login},
+      {{"-platform", "offscreen"}, {}, login},
+      {{"--platform", "offscreen", "-style", "Fusion", "-reverse"}, {}, login + " style=fusion rtl=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const Finished finished = run(QStringLiteral(YARNEK_CHAT_PROBED_BINARY), c.arguments, c.platform);
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+    EXPECT_TRUE(finished.out.startsWith(c.shown)) << finished.out.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace yarnek::test
