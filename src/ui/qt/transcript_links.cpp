@@ -29,7 +29,7 @@ char32_t characterBefore(QStringView text, qsizetype at) {
 }
 
 // A word goes on through letters, digits, combining marks and '_', as a
-// double-click selects it: "xhttp://…" and "awww.…" are no addresses.
+// double-click selects one (and marks): "xhttp://…" and "awww.…" are no addresses.
 bool beginsWord(QStringView text, qsizetype at) {
   if (at == 0) return true;
   const char32_t before = characterBefore(text, at);
