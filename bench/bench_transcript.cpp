@@ -2,7 +2,9 @@
 // room window's transcript size) through the transcript writer, the way a
 // flood of room messages reaches it: a burst of lines per arrival, then the
 // event loop runs (layout, scrolling, painting). Prints the cost per line
-// around line 1k, 10k and 100k, and the memory held at 100k lines.
+// around line 1k, 10k and 100k, and the memory held at 100k lines; once with
+// plain lines, once with a web address in every line (found as the shown
+// lines are laid out).
 //
 // The widget runs in a child process of its own, so its memory figures do not mix with the parent's.
 //
@@ -38,11 +40,13 @@ constexpr int kWindow = 2000;  // lines timed around each mark
 struct Kind {
   const char* name;
   std::function<std::unique_ptr<QWidget>()> make;
+  bool links = false;  // every line ends with a web address
 };
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
       {"transcript view", [] { return std::make_unique<qtui::TranscriptView>(); }},
+      {"transcript view, a link a line", [] { return std::make_unique<qtui::TranscriptView>(); }, true},
   };
   return all;
 }
@@ -83,6 +87,7 @@ Result run(const Kind& kind, int lines) {
     QString message = QStringLiteral("message number ");
     message += QString::number(i);
     message += QStringLiteral(" of the flood, short as chat lines go");
+    if (kind.links) message += QStringLiteral(" https://example.com/") + QString::number(i);
     AddChatLine(*box, nick, message, false);
     if ((i + 1) % kLinesPerArrival == 0) QApplication::processEvents();
     if (markIndex >= 0 && i + 1 == marks[markIndex] + kWindow) {

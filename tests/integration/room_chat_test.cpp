@@ -1,16 +1,18 @@
 // The room list and the room chat window on the real widgets: joining,
-// lines from others and from the user with their looks, the user list,
-// sending from the compose box and calling sent messages back into it, and
-// leaving by every way there is.
+// lines from others and from the user with their looks, the user list, a
+// click on an address in a line, sending from the compose box and calling
+// sent messages back into it, and leaving by every way there is.
 // Addresses 127.0.0.70 to 127.0.0.79.
 
 #include "live_client.h"
 #include "qt_printers.h"
+#include "transcript_clicks.h"
 
 #include <QAction>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWidget>
@@ -147,6 +149,29 @@ TEST(RoomChat, ShowsOthersLinesAndPresenceAsPlainTextAndKeepsTheUserList) {
   EXPECT_EQ(app.transcriptStyledLines(chat), expected);
   EXPECT_EQ(app.listEntries(chat, QStringLiteral("lstUsers")),
             (QStringList{QStringLiteral("abc"), QStringLiteral("carol"), QStringLiteral("dave")}));
+}
+
+TEST(RoomChat, AClickOnAnAddressInAnotherUsersLineOpensItInTheBrowser) {
+  LiveClient app(QStringLiteral("127.0.0.76"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  OpenedUrls opened;
+
+  const QString message = QStringLiteral("look: www.example.com/a_(b).");
+  ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), message, QStringLiteral("Lobby")));
+  const size_t lines = bannerLines(QStringLiteral("Lobby")).size() + 1;
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() == qsizetype(lines); }));
+  EXPECT_EQ(app.transcriptStyledLines(chat).back(), chatLine(QStringLiteral("Bob"), message, ui::Blue));
+
+  auto* transcript = childNamed<qtui::TranscriptView>(chat, QStringLiteral("txtChat"));
+  ASSERT_NE(transcript, nullptr);
+  pumpEvents(50ms);  // the new line is laid out and scrolled to
+  const qsizetype line = transcript->lines().lineCount() - 2;  // the last is the open, empty one
+  const qsizetype column = QStringLiteral("Bob: ").size() + message.indexOf(u"example");
+  QTest::mouseClick(transcript->viewport(), Qt::LeftButton, {}, characterCentre(*transcript, {line, column}));
+  EXPECT_EQ(opened.urls(), QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/a_(b)"))});
+  EXPECT_EQ(app.transcriptStyledLines(chat).back(), chatLine(QStringLiteral("Bob"), message, ui::Blue));
 }
 
 TEST(RoomChat, EnterWithOrWithoutModifiersAndTheSendButtonSendTheComposedMessage) {

@@ -7,6 +7,7 @@
 #include "ui/qt/wrapped_rows.h"
 
 #include "qt_printers.h"
+#include "transcript_clicks.h"
 #include "transcript_runs.h"
 #include "wait_until.h"
 
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCharFormat>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,181 @@ TEST(TranscriptView, DraggingTheMouseSelectsAndCopiesPartOfTheText) {
   // Down to the start of the second line: the first line and its break.
   drag(surface, QPoint(1, firstRow), QPoint(1, secondRow));
   EXPECT_EQ(copyWith(shown.view, QKeySequence::Copy)->text(), QStringLiteral("alice: hi\n"));
+}
+
+// --- web addresses in the text
+
+// One chat line with two addresses and plain text around them, shown, and
+// the URLs that clicks hand to the desktop.
+struct LinkLine {
+  LinkLine() {
+    appendChatLine(shown.view, kNick, kMessage, ui::Blue);
+    shown.settled();
+  }
+  QWidget* surface() { return shown.view.viewport(); }
+  // The middle of the character at `column` of the message, and the place before it.
+  QPoint at(qsizetype column) { return test::characterCentre(shown.view, {0, kNick.size() + 2 + column}); }
+  QPoint before(qsizetype column) { return test::beforeCharacter(shown.view, {0, kNick.size() + 2 + column}); }
+  QPoint onWww() { return at(kMessage.indexOf(u"example") + 2); }
+  QPoint onHttps() { return at(kMessage.indexOf(u"https") + 3); }
+  QPoint onPlainText() { return at(kMessage.indexOf(u"or") + 1); }
+  // What Ctrl+C puts on the clipboard now; a sentinel when nothing is selected.
+  QString copied() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("(nothing selected)"));
+    return copyWith(shown.view, QKeySequence::Copy)->text();
+  }
+  QList<QUrl> opened() const { return urls.urls(); }
+
+  static inline const QString kNick = QStringLiteral("alice");
+  static inline const QString kMessage = QStringLiteral("see www.example.com/a?b=1 or https://example.org");
+  static inline const QUrl kWww{QStringLiteral("http://www.example.com/a?b=1")};
+  static inline const QUrl kHttps{QStringLiteral("https://example.org")};
+  ShownView shown;
+  test::OpenedUrls urls;
+};
+
+void sendMouse(QWidget* surface, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(surface, &event);
+}
+
+TEST(TranscriptView, AClickOnALinkOpensThatAddressOnceAndNothingElseOpensAnything) {
+  LinkLine line;
+  QTest::mouseClick(line.surface(), Qt::LeftButton, {}, line.onPlainText());
+  QTest::mouseClick(line.surface(), Qt::LeftButton, {}, line.at(-3));  // the nickname
+  // Beside the end of the line, which is the end of the second address.
+  QTest::mouseClick(line.surface(), Qt::LeftButton, {}, QPoint(line.surface()->width() - 4, line.onHttps().y()));
+  EXPECT_EQ(line.opened(), QList<QUrl>{});
+
+  QTest::mouseClick(line.surface(), Qt::LeftButton, {}, line.onWww());
+  EXPECT_EQ(line.opened(), QList<QUrl>{LinkLine::kWww});
+  EXPECT_EQ(line.copied(), QStringLiteral("(nothing selected)")) << "the click selected text";
+  QTest::mouseClick(line.surface(), Qt::LeftButton, {}, line.onHttps());
+  EXPECT_EQ(line.opened(), (QList<QUrl>{LinkLine::kWww, LinkLine::kHttps}));
+
+  // The button goes down on one link and comes up on the other, or on plain
+  // text: no click on either.
+  QTest::mousePress(line.surface(), Qt::LeftButton, {}, line.onWww());
+  QTest::mouseRelease(line.surface(), Qt::LeftButton, {}, line.onHttps());
+  QTest::mousePress(line.surface(), Qt::LeftButton, {}, line.onHttps());
+  QTest::mouseRelease(line.surface(), Qt::LeftButton, {}, line.onPlainText());
+  // Nor is a Shift-click, which extends the selection, nor a right click.
+  QTest::mouseClick(line.surface(), Qt::LeftButton, Qt::ShiftModifier, line.onWww());
+  QTest::mouseClick(line.surface(), Qt::RightButton, {}, line.onWww());
+  EXPECT_EQ(line.opened(), (QList<QUrl>{LinkLine::kWww, LinkLine::kHttps}));
+}
+
+TEST(TranscriptView, APressOnALinkThatBecomesADragSelectsAndOpensNothing) {
+  LinkLine line;
+  // From the start of an address to the middle of the same one: its plain text is copied.
+  const QPoint from = line.before(LinkLine::kMessage.indexOf(u"www"));
+  const QPoint to = line.before(LinkLine::kMessage.indexOf(u"?b"));
+  ASSERT_GE((to - from).manhattanLength(), QApplication::startDragDistance());
+  drag(line.surface(), from, to);
+  EXPECT_EQ(line.opened(), QList<QUrl>{});
+  EXPECT_EQ(line.copied(), QStringLiteral("www.example.com/a"));
+
+  // A hand that moves less than a drag still clicks, and selects nothing.
+  const QPoint press = line.onWww();
+  const QPoint jitter = press + QPoint(QApplication::startDragDistance() - 1, 0);
+  ASSERT_EQ(line.at(LinkLine::kMessage.indexOf(u"example") + 2).y(), jitter.y());
+  QTest::mousePress(line.surface(), Qt::LeftButton, {}, press);
+  sendMouse(line.surface(), QEvent::MouseMove, jitter, Qt::LeftButton);
+  QTest::mouseRelease(line.surface(), Qt::LeftButton, {}, jitter);
+  EXPECT_EQ(line.opened(), QList<QUrl>{LinkLine::kWww});
+  EXPECT_EQ(line.copied(), QStringLiteral("(nothing selected)"));
+}
+
+// The first click of a double-click opens the link; the second selects the
+// word under it, as on any other text, and opens nothing more. (Qt delivers
+// the second press, then the double-click.)
+TEST(TranscriptView, ADoubleClickOnALinkSelectsAWordAndOpensItOnce) {
+  LinkLine line;
+  const QPoint at = line.onWww();
+  sendMouse(line.surface(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+  sendMouse(line.surface(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+  sendMouse(line.surface(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+  sendMouse(line.surface(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+  sendMouse(line.surface(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_EQ(line.opened(), QList<QUrl>{LinkLine::kWww});
+  EXPECT_EQ(line.copied(), QStringLiteral("example"));
+}
+
+TEST(TranscriptView, ThePointerIsAHandOverALinkOnly) {
+  LinkLine line;
+  const auto pointerAt = [&](QPoint at) {
+    sendMouse(line.surface(), QEvent::MouseMove, at, Qt::NoButton);
+    return line.surface()->cursor().shape();
+  };
+  EXPECT_EQ(pointerAt(line.onPlainText()), Qt::IBeamCursor);
+  EXPECT_EQ(pointerAt(line.onWww()), Qt::PointingHandCursor);
+  EXPECT_EQ(pointerAt(line.onHttps()), Qt::PointingHandCursor);
+  EXPECT_EQ(pointerAt(QPoint(line.surface()->width() - 4, line.onHttps().y())), Qt::IBeamCursor);
+  EXPECT_EQ(pointerAt(line.onPlainText()), Qt::IBeamCursor);
+}
+
+// Each part of a laid-out line: its text and how it is drawn.
+struct DrawnPart {
+  QString text;
+  bool bold = false;
+  bool underlined = false;
+  QColor colour;
+  bool operator==(const DrawnPart&) const = default;
+};
+
+void PrintTo(const DrawnPart& part, std::ostream* os) {
+  *os << "{\"" << part.text.toStdString() << "\"" << (part.bold ? " bold" : "") << (part.underlined ? " underlined" : "")
+      << " " << part.colour.name().toStdString() << "}";
+}
+
+std::vector<DrawnPart> drawnParts(TranscriptView& view, qsizetype line) {
+  const QTextLayout& layout = view.lineLayout(line);
+  std::vector<DrawnPart> parts;
+  for (const QTextLayout::FormatRange& range : layout.formats())
+    parts.push_back({layout.text().sliced(range.start, range.length), range.format.fontWeight() == QFont::Bold,
+                     range.format.fontUnderline(), range.format.foreground().color()});
+  return parts;
+}
+
+TEST(TranscriptView, LinksAreUnderlinedInTheirRunsColourAndTheTextStaysAsItCame) {
+  ShownView shown;
+  appendChatLine(shown.view, QStringLiteral("www.nick.example"), QStringLiteral("(http://a.example/x_(y)), ok"),
+                 ui::Blue);
+  // A run of another colour and bold, as the room's banner has.
+  shown.view.setSelColor(ui::Green);
+  shown.view.setSelBold(true);
+  shown.view.setSelText(QStringLiteral("\"HTTPS://B.example\". "));
+  shown.view.setSelBold(false);
+  shown.view.setSelText(QStringLiteral("<b>www.c.example</b>\r\n"));
+  shown.settled();
+
+  const QColor blue(0, 0, 255), black(0, 0, 0), green(0, 0x80, 0);
+  ASSERT_EQ(ui::Green, 0x008000u);
+  EXPECT_EQ(drawnParts(shown.view, 0), (std::vector<DrawnPart>{
+                                           {QStringLiteral("www.nick.example"), true, true, blue},
+                                           {QStringLiteral(": "), true, false, blue},
+                                           {QStringLiteral("("), false, false, black},
+                                           {QStringLiteral("http://a.example/x_(y)"), false, true, black},
+                                           {QStringLiteral("), ok"), false, false, black},
+                                       }));
+  EXPECT_EQ(drawnParts(shown.view, 1), (std::vector<DrawnPart>{
+                                           {QStringLiteral("\""), true, false, green},
+                                           {QStringLiteral("HTTPS://B.example"), true, true, green},
+                                           {QStringLiteral("\". "), true, false, green},
+                                           {QStringLiteral("<b>"), false, false, green},
+                                           {QStringLiteral("www.c.example"), false, true, green},
+                                           {QStringLiteral("</b>"), false, false, green},
+                                       }));
+
+  const QString text = QStringLiteral(
+      "www.nick.example: (http://a.example/x_(y)), ok\r\n\"HTTPS://B.example\". <b>www.c.example</b>\r\n");
+  EXPECT_EQ(shown.view.text(), text);
+  QTest::keySequence(&shown.view, QKeySequence(QKeySequence::SelectAll));
+  const QMimeData* copied = copyWith(shown.view, QKeySequence::Copy);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->text(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_FALSE(copied->html().contains(QStringLiteral("<a"))) << copied->html().toStdString();
+  EXPECT_FALSE(copied->html().contains(QStringLiteral("<b>"))) << copied->html().toStdString();
 }
 
 TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <ostream>
@@ -14,6 +15,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.first(std::min(text.size(), kShown)).toStdString() << '"';
   if (text.size() > kShown) *os << "... (" << text.size() << " characters)";
 }
+
+inline void PrintTo(const QUrl& url, std::ostream* os) { *os << url.toString(QUrl::FullyEncoded).toStdString(); }
 
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
   constexpr qsizetype kShown = 80;

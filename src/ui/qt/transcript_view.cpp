@@ -4,7 +4,9 @@
 #include "ui/qt/transcript_export.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace yarnek::qtui {
 namespace {
@@ -40,6 +43,7 @@ TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setMouseTracking(true);  // the pointing hand over a link
   viewport()->setAutoFillBackground(false);
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::white);
@@ -151,35 +155,49 @@ void TranscriptView::updateScrollRange() {
   adjustingScroll_ = false;
 }
 
-QTextLayout& TranscriptView::layoutOf(qsizetype line) {
-  std::unique_ptr<QTextLayout>& slot = layouts_[line];
+TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
+  std::unique_ptr<LaidOutLine>& slot = layouts_[line];
   if (slot) return *slot;
-  slot = std::make_unique<QTextLayout>(lines_.lineText(line), font());
+  slot = std::make_unique<LaidOutLine>(lines_.lineText(line), font());
+  const QString text = slot->layout.text();
   QList<QTextLayout::FormatRange> formats;
+  const auto addFormat = [&formats](qsizetype start, qsizetype end, const QTextCharFormat& format) {
+    formats.append({int(start), int(end - start), format});
+  };
   const std::span<const TranscriptLines::Run> runs = lines_.runs(line);
-  const qsizetype length = lines_.lineLength(line);
   for (size_t r = 0; r < runs.size(); ++r) {
     const TranscriptLines::Look look = runs[r].look();
-    QTextLayout::FormatRange range;
-    range.start = int(runs[r].start());
-    range.length = int((r + 1 < runs.size() ? runs[r + 1].start() : length) - runs[r].start());
-    if (look.bold) range.format.setFontWeight(QFont::Bold);
-    range.format.setForeground(toQColor(look.colour));
-    formats.append(range);
+    const qsizetype start = runs[r].start();
+    const qsizetype end = r + 1 < runs.size() ? runs[r + 1].start() : text.size();
+    QTextCharFormat format;
+    if (look.bold) format.setFontWeight(QFont::Bold);
+    format.setForeground(toQColor(look.colour));
+    // Links are looked for here, not as lines arrive: only shown lines are
+    // laid out, so a flood finds none.
+    qsizetype at = start;
+    for (TranscriptLink& link : findLinks(text, start, end)) {
+      if (link.start > at) addFormat(at, link.start, format);
+      QTextCharFormat linkFormat = format;
+      linkFormat.setFontUnderline(true);
+      at = link.start + link.length;
+      addFormat(link.start, at, linkFormat);
+      slot->links.push_back(std::move(link));
+    }
+    if (end > at) addFormat(at, end, format);
   }
-  slot->setFormats(formats);
+  slot->layout.setFormats(formats);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  slot->setTextOption(option);
-  slot->setCacheEnabled(true);
-  slot->beginLayout();
+  slot->layout.setTextOption(option);
+  slot->layout.setCacheEnabled(true);
+  slot->layout.beginLayout();
   int rows = 0;
-  for (QTextLine row = slot->createLine(); row.isValid(); row = slot->createLine()) {
+  for (QTextLine row = slot->layout.createLine(); row.isValid(); row = slot->layout.createLine()) {
     row.setLineWidth(wrapWidth());
     row.setPosition(QPointF(0, rows * rowHeight_));
     ++rows;
   }
-  slot->endLayout();
+  slot->layout.endLayout();
   rows_.setRows(line, std::max(1, rows));
   return *slot;
 }
@@ -271,16 +289,42 @@ TextPoint TranscriptView::endPoint() const {
   return {lines_.lineCount() - 1, lines_.lineLength(lines_.lineCount() - 1)};
 }
 
-TextPoint TranscriptView::pointAt(const QPoint& position) {
+qint64 TranscriptView::rowAt(const QPoint& position) {
   rows_.growTo(lines_.lineCount());
-  const qint64 row =
-      verticalScrollBar()->value() + qint64(std::floor(double(position.y() - kMargin) / rowHeight_));
+  return verticalScrollBar()->value() + qint64(std::floor(double(position.y() - kMargin) / rowHeight_));
+}
+
+TextPoint TranscriptView::pointAt(const QPoint& position) {
+  const qint64 row = rowAt(position);
   if (row < 0) return {};
   if (row >= rows_.totalRows()) return endPoint();
   const auto [line, rowInLine] = rows_.lineAt(row);
   const QTextLayout& layout = layoutOf(line);
   if (rowInLine >= layout.lineCount()) return {line, lines_.lineLength(line)};
   return {line, layout.lineAt(rowInLine).xToCursor(position.x() - kMargin)};
+}
+
+std::optional<TranscriptView::LinkUnder> TranscriptView::linkAt(const QPoint& position) {
+  const qint64 row = rowAt(position);
+  if (row < 0 || row >= rows_.totalRows()) return std::nullopt;
+  const auto [line, rowInLine] = rows_.lineAt(row);
+  LaidOutLine& laid = laidOut(line);
+  if (laid.links.empty() || rowInLine >= laid.layout.lineCount()) return std::nullopt;
+  // On a character of the row, not in the empty space beside it.
+  const QTextLine textRow = laid.layout.lineAt(rowInLine);
+  const qreal x = position.x() - kMargin;
+  if (x < textRow.x() || x >= textRow.x() + textRow.naturalTextWidth()) return std::nullopt;
+  const qsizetype column = textRow.xToCursor(x, QTextLine::CursorOnCharacter);
+  for (const TranscriptLink& link : laid.links)
+    if (column >= link.start && column < link.start + link.length) return LinkUnder{{line, link.start}, link.url};
+  return std::nullopt;
+}
+
+void TranscriptView::showLinkCursor(const QPoint& position) {
+  const bool overLink = linkAt(position).has_value();
+  if (overLink == overLink_) return;
+  overLink_ = overLink;
+  viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 QList<QTextLayout::FormatRange> TranscriptView::selectionIn(qsizetype line) const {
@@ -318,20 +362,33 @@ void TranscriptView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  const TextPoint at = pointAt(event->position().toPoint());
-  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = at;
+  const QPoint position = event->position().toPoint();
+  const TextPoint at = pointAt(position);
+  const bool extending = event->modifiers() & Qt::ShiftModifier;
+  if (!extending) anchor_ = at;
   cursor_ = at;
   selecting_ = true;
+  pressedLink_ = extending ? std::nullopt : linkAt(position);
+  pressedAt_ = position;
   viewport()->update();
   event->accept();
 }
 
 void TranscriptView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
   if (!selecting_) {
+    showLinkCursor(at);
     QAbstractScrollArea::mouseMoveEvent(event);
     return;
   }
-  const QPoint at = event->position().toPoint();
+  if (pressedLink_) {
+    // A press on a link selects nothing until it has become a drag.
+    if ((at - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+      event->accept();
+      return;
+    }
+    pressedLink_.reset();
+  }
   // Dragging past an edge scrolls the text along under the pointer.
   if (at.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
   if (at.y() > viewport()->height()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -346,6 +403,9 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   selecting_ = false;
+  // A click: pressed and released on the same link without a drag.
+  const std::optional<LinkUnder> pressed = std::exchange(pressedLink_, std::nullopt);
+  if (pressed && linkAt(event->position().toPoint()) == pressed) QDesktopServices::openUrl(pressed->url);
   if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
   event->accept();
 }
@@ -363,6 +423,8 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
   anchor_ = {at.line, start};
   cursor_ = {at.line, end};
   selecting_ = false;
+  // Its first click opened a link under it already; this one only selects.
+  pressedLink_.reset();
   if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
   viewport()->update();
   event->accept();

@@ -5,7 +5,9 @@
 // scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
 // reader is at the bottom and stays put while the reader has scrolled up.
 // Text is only ever added at the end, as plain text with the bold flag and
-// colour set before it; nothing is read as markup.
+// colour set before it; nothing is read as markup. Web addresses in it are
+// drawn underlined in their run's colour and open in the browser on a click
+// (TranscriptLink); the text itself stays as it came.
 //
 // Built for floods: lines are stored compactly (TranscriptLines), only the
 // lines shown are laid out, and however many lines one arrival brings, the
@@ -13,6 +15,7 @@
 // a line costs the same at line 100,000 as at line 10, and no line is dropped.
 
 #include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript_links.h"
 #include "ui/qt/wrapped_rows.h"
 
 #include <QAbstractScrollArea>
@@ -22,7 +25,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace yarnek::qtui {
 
@@ -45,6 +50,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   // How many lines were laid out since the text, width or font last changed:
   // only lines that were shown (or clicked) ever are.
   qsizetype laidOutLines() const { return rows_.measuredCount(); }
+  // The layout a line is drawn with (its formats say how each part looks),
+  // laid out now if it was not.
+  const QTextLayout& lineLayout(qsizetype line) { return layoutOf(line); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -60,6 +68,19 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // A laid-out line and the web addresses in it, found as it was laid out.
+  struct LaidOutLine {
+    LaidOutLine(const QString& text, const QFont& font) : layout(text, font) {}
+    QTextLayout layout;
+    std::vector<TranscriptLink> links;
+  };
+  // A web address under the pointer: where it starts and what it opens.
+  struct LinkUnder {
+    TextPoint start;
+    QUrl url;
+    bool operator==(const LinkUnder&) const = default;
+  };
+
   void scheduleRefresh();
   void refresh();
   void forgetLayout();
@@ -67,10 +88,16 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   void updateScrollRange();
   int visibleRows() const;
   int wrapWidth() const;
-  QTextLayout& layoutOf(qsizetype line);
+  LaidOutLine& laidOut(qsizetype line);
+  QTextLayout& layoutOf(qsizetype line) { return laidOut(line).layout; }
   void dropLayoutsOutside(qsizetype first, qsizetype last);
 
+  // The row under a point of the viewport, counted from the first row of
+  // the text; it may lie before or after the text.
+  qint64 rowAt(const QPoint& position);
   TextPoint pointAt(const QPoint& position);
+  std::optional<LinkUnder> linkAt(const QPoint& position);
+  void showLinkCursor(const QPoint& position);
   TextPoint endPoint() const;
   bool hasSelection() const { return anchor_ != cursor_; }
   QList<QTextLayout::FormatRange> selectionIn(qsizetype line) const;
@@ -81,7 +108,7 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   TranscriptLines::Look look_;
 
   WrappedRows rows_;
-  std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
+  std::unordered_map<qsizetype, std::unique_ptr<LaidOutLine>> layouts_;
   int rowHeight_ = 1;
   int laidOutWidth_ = -1;
   bool following_ = true;
@@ -90,6 +117,11 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   TextPoint anchor_;
   TextPoint cursor_;
   bool selecting_ = false;
+  // The link the left button went down on, while the press may still become
+  // a click on it rather than a drag; and where it went down.
+  std::optional<LinkUnder> pressedLink_;
+  QPoint pressedAt_;
+  bool overLink_ = false;  // the pointing hand is shown
 
   QTimer refreshTimer_;
   QElapsedTimer sinceRefresh_;
