@@ -1,14 +1,17 @@
 // yarnek-demo: a short scripted evening on the reference server (four people,
 // all in this process), with pictures of what the user sees: the login window,
-// the room list, a room chat and a private conversation.
+// the room list, a room chat, a private conversation and a desktop notification.
 //
-//   yarnek-demo [--out FOLDER]
+//   yarnek-demo [--out FOLDER] [--notification-window NAME]
 //
 // Under X11 (with a window manager, for frames and title bars) the windows are
 // placed side by side and the screen is read; on the offscreen platform each
-// window draws itself.
+// window draws itself. The notification is drawn by the notification daemon
+// on the session bus, into the X window named NAME; without a name or a screen
+// to read, that picture is left out.
 
 #include "desktop_client.h"
+#include "notification_popup.h"
 #include "server/chat_server.h"
 #include "ui/qt/window_icons.h"
 #include "wait_until.h"
@@ -17,11 +20,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace yarnek::e2e {
 namespace {
@@ -32,7 +38,8 @@ const QString kLobby = QStringLiteral("Lobby");
 
 class Demo {
  public:
-  Demo(QString outFolder, QString address) : out_(std::move(outFolder)), address_(std::move(address)) {}
+  Demo(QString outFolder, QString address, QString notificationWindow)
+      : out_(std::move(outFolder)), address_(std::move(address)), notificationWindow_(std::move(notificationWindow)) {}
 
   bool run() {
     // Jonas is in the Lobby and Tom listens to music before Mira comes.
@@ -66,7 +73,7 @@ class Demo {
     if (!save({&chat}, "chat.png")) return false;
 
     if (!privateTalk(chat)) return false;
-    return true;
+    return notificationTalk(chat);
   }
 
  private:
@@ -125,6 +132,49 @@ class Demo {
     return save({miraSide, jonasSide}, "private.png");
   }
 
+  // Mira is back in the room when Jonas answers, so the desktop shows his
+  // message; the picture has her conversation window beside the popup. The
+  // session does not depend on the picture: where it cannot be taken, it is
+  // left out with a note.
+  bool notificationTalk(QWidget& chat) {
+    if (!screenCanBeRead()) return leaveOutNotification("the screen cannot be read");
+    if (notificationWindow_.isEmpty()) return leaveOutNotification("no notification daemon's window was named");
+    QWidget* miraSide = mira_->conversationWith(QStringLiteral("Jonas"));
+    QWidget* jonasSide = jonas_->conversationWith(QStringLiteral("Mira"));
+    if (!step(miraSide && jonasSide, "Both conversation windows are still open")) return false;
+
+    // The popups of the conversation so far time out first, so that the
+    // picture shows the new one alone.
+    if (!waitForPopup([](const std::optional<QRect>& popup) { return !popup; }, 30s))
+      return leaveOutNotification("earlier notifications stayed on screen");
+    place(chat, origin());
+    jonas_->sayPrivately(*jonasSide, QStringLiteral("Fine, carrots too. See you at The Crown!"));
+    if (!privateLineArrives(*miraSide, "Jonas: Fine, carrots too.")) return false;
+
+    std::optional<QRect> popup;
+    if (!waitForPopup([&popup](const std::optional<QRect>& shown) { return (popup = shown).has_value(); }, 10s))
+      return leaveOutNotification("no notification came on screen");
+    moveBeside(*miraSide, *popup);
+    return save({miraSide}, "notification.png", *popup);
+  }
+
+  // Asks for the popup a few times a second: each look is a process of its own.
+  bool waitForPopup(const std::function<bool(const std::optional<QRect>&)>& done,
+                    std::chrono::milliseconds timeout) const {
+    return test::waitUntil(
+        [&] {
+          if (done(notificationPopup(notificationWindow_))) return true;
+          test::pumpEvents(150ms);
+          return false;
+        },
+        timeout);
+  }
+
+  static bool leaveOutNotification(const char* why) {
+    std::fprintf(stderr, "yarnek-demo: no notification.png: %s\n", why);
+    return true;
+  }
+
   bool say(DesktopClient& who, const char* nickname, const char* text) {
     who.say(QString::fromUtf8(text));
     return shownToMira(QString::fromUtf8(nickname) + QStringLiteral(": ") + QString::fromUtf8(text));
@@ -160,6 +210,17 @@ class Demo {
     settle();
   }
 
+  // Beside the popup, top edges level: to its left where the screen has room,
+  // else to its right. Not activated: the user is still in another window.
+  static void moveBeside(QWidget& window, const QRect& popup) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    int x = popup.left() - gap() - window.frameGeometry().width();
+    if (x < screen.left()) x = popup.right() + 1 + gap();
+    settle();
+    window.move(x, popup.top());
+    settle();
+  }
+
   QPoint origin() const {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     return screen.topLeft() + QPoint(48, 40);
@@ -174,10 +235,10 @@ class Demo {
     return happened;
   }
 
-  bool save(const QList<QWidget*>& windows, const char* name) {
+  bool save(const QList<QWidget*>& windows, const char* name, const QRect& alsoOnScreen = QRect()) {
     const QString path = QDir(out_).filePath(QString::fromLatin1(name));
     test::pumpEvents(800ms);  // every window drawn, the screen's leftovers repainted
-    const QImage picture = pictureOf(windows);
+    const QImage picture = pictureOf(windows, alsoOnScreen);
     if (picture.isNull() || !picture.save(path)) {
       std::fprintf(stderr, "yarnek-demo: cannot write %s\n", qPrintable(path));
       return false;
@@ -189,6 +250,7 @@ class Demo {
 
   QString out_;
   QString address_;
+  QString notificationWindow_;
   std::unique_ptr<DesktopClient> jonas_;
   std::unique_ptr<DesktopClient> tom_;
   std::unique_ptr<DesktopClient> priya_;
@@ -223,6 +285,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
                                      QStringLiteral("folder"), QStringLiteral("screenshots"));
   parser.addOption(outOption);
+  const QCommandLineOption notificationOption(
+      QStringLiteral("notification-window"),
+      QStringLiteral("The X window name the notification daemon draws its popups into (dunst: Dunst)."),
+      QStringLiteral("name"));
+  parser.addOption(notificationOption);
   parser.process(app);
   const QString out = parser.value(outOption);
   if (!QDir().mkpath(out)) {
@@ -235,6 +302,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "yarnek-demo: no loopback address is free for the server on port 5106\n");
     return 1;
   }
-  yarnek::e2e::Demo demo(out, server->address().toString());
+  yarnek::e2e::Demo demo(out, server->address().toString(), parser.value(notificationOption));
   return demo.run() ? 0 : 1;
 }

@@ -11,10 +11,8 @@ namespace {
 
 const QColor kBackground(0x4a, 0x6f, 0x96);
 
-bool screenCanBeRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-QImage fromScreen(const QList<QWidget*>& windows, int margin) {
-  QRect area;
+QImage fromScreen(const QList<QWidget*>& windows, const QRect& alsoOnScreen, int margin) {
+  QRect area = alsoOnScreen;
   for (const QWidget* window : windows) area = area.united(window->frameGeometry());
   QScreen* screen = QGuiApplication::primaryScreen();
   area = area.adjusted(-margin, -margin, margin, margin).intersected(screen->geometry());
@@ -42,8 +40,10 @@ QImage sideBySide(const QList<QWidget*>& windows, int margin) {
 
 }  // namespace
 
-QImage pictureOf(const QList<QWidget*>& windows, int margin) {
-  return screenCanBeRead() ? fromScreen(windows, margin) : sideBySide(windows, margin);
+bool screenCanBeRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+QImage pictureOf(const QList<QWidget*>& windows, const QRect& alsoOnScreen, int margin) {
+  return screenCanBeRead() ? fromScreen(windows, alsoOnScreen, margin) : sideBySide(windows, margin);
 }
 
 }  // namespace yarnek::e2e

@@ -6,11 +6,17 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 
 class QWidget;
 
 namespace yarnek::e2e {
 
-QImage pictureOf(const QList<QWidget*>& windows, int margin = 16);
+// `alsoOnScreen` is an area of the screen shown as well, such as another
+// program's window; without a screen to read it is left out.
+QImage pictureOf(const QList<QWidget*>& windows, const QRect& alsoOnScreen = QRect(), int margin = 16);
+
+// Whether pictures show the screen, so that another program's window can be in them.
+bool screenCanBeRead();
 
 }  // namespace yarnek::e2e
