@@ -47,6 +47,7 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   setTabOrder(lstUsers_, txtSend_);
   setTabOrder(txtSend_, cmdSend_);
   txtSend_->setFocus(Qt::OtherFocusReason);
+  txtChat_->offerFind(txtSend_);
 
   connect(cmdSend_, &QPushButton::clicked, this, [this] {
     runHandler([this] {

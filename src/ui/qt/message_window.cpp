@@ -42,6 +42,7 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
   setTabOrder(txtChat_, txtSend_);
   setTabOrder(txtSend_, cmdSend_);
   txtSend_->setFocus(Qt::OtherFocusReason);
+  txtChat_->offerFind(txtSend_);
 
   connect(cmdSend_, &QPushButton::clicked, this, [this] { runHandler([this] { events_.sendClicked(); }); });
   txtSend_->setChangeHandler([this] { runHandler([this] { events_.sendBoxChanged(); }); });

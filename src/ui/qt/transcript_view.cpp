@@ -2,6 +2,8 @@
 
 #include "ui/qt/transcript_accessible.h"
 #include "ui/qt/transcript_export.h"
+#include "ui/qt/qt_window.h"
+#include "ui/qt/transcript_find_bar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,7 +15,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCharFormat>
 
 #include <algorithm>
@@ -34,6 +38,10 @@ QColor toQColor(ui::Colour colour) {
 
 bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+// The find bar's highlights, as browsers have them: every match, and the current one.
+const QColor kMatchColour(255, 255, 0);
+const QColor kCurrentMatchColour(255, 150, 50);
+
 }  // namespace
 
 TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -53,7 +61,9 @@ TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
   refreshTimer_.setSingleShot(true);
   connect(&refreshTimer_, &QTimer::timeout, this, [this] { refresh(); });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (!adjustingScroll_) following_ = value >= verticalScrollBar()->maximum();
+    if (adjustingScroll_) return;
+    following_ = value >= verticalScrollBar()->maximum();
+    if (following_ && newBelow_) newBelow_->hide();
   });
   measureMetrics();
   rows_.reset(lines_.lineCount());
@@ -72,6 +82,8 @@ void TranscriptView::setText(const QString& text) {
   look_ = {};
   lines_.append(text, look_);
   following_ = true;
+  if (newBelow_) newBelow_->hide();
+  if (search_) search_->textReplaced();
   forgetLayout();
   scheduleRefresh();
 }
@@ -94,6 +106,7 @@ void TranscriptView::setSelText(const QString& text) {
   lines_.append(text, look_);
   layouts_.erase(openLine);
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
+  if (search_) search_->linesChanged(openLine);
   if (QAccessible::isActive()) {
     // A screen reader hears new text as it arrives.
     QAccessibleTextInsertEvent inserted(this, int(at), text);
@@ -122,7 +135,10 @@ void TranscriptView::refresh() {
       rows += rows_.rows(line);
     }
   }
+  const bool arrived = lines_.textLength() != refreshedLength_;
+  refreshedLength_ = lines_.textLength();
   updateScrollRange();
+  if (arrived && !following_) showNewBelow();
   viewport()->update();
 }
 
@@ -140,7 +156,10 @@ void TranscriptView::measureMetrics() {
   rowHeight_ = std::max({1, QFontMetrics(font()).lineSpacing(), QFontMetrics(bold).lineSpacing()});
 }
 
-int TranscriptView::visibleRows() const { return std::max(1, (viewport()->height() - kMargin) / rowHeight_); }
+// Rows under the find bar do not count: the last line scrolls up above it.
+int TranscriptView::visibleRows() const {
+  return std::max(1, (viewport()->height() - kMargin - coveredAtBottom()) / rowHeight_);
+}
 
 int TranscriptView::wrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
 
@@ -151,7 +170,14 @@ void TranscriptView::updateScrollRange() {
   bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
   bar->setPageStep(visibleRows());
   bar->setSingleStep(1);
-  if (following_) bar->setValue(bar->maximum());
+  if (following_) {
+    // While the button is held to select, the text stays still under the
+    // pointer; the new lines wait below as they do for a reader scrolled up.
+    if (selecting_ && bar->value() < bar->maximum())
+      following_ = false;
+    else
+      bar->setValue(bar->maximum());
+  }
   adjustingScroll_ = false;
 }
 
@@ -220,7 +246,7 @@ void TranscriptView::paintEvent(QPaintEvent* event) {
   for (; line < lines_.lineCount() && y < viewport()->height(); ++line) {
     QTextLayout& layout = layoutOf(line);
     if (y + rows_.rows(line) * rowHeight_ > event->rect().top())
-      layout.draw(&painter, QPointF(kMargin, y), selectionIn(line));
+      layout.draw(&painter, QPointF(kMargin, y), decorationsIn(line, layout.text()));
     y += rows_.rows(line) * rowHeight_;
   }
   dropLayoutsOutside(first, line);
@@ -244,6 +270,7 @@ void TranscriptView::resizeEvent(QResizeEvent* event) {
       adjustingScroll_ = false;
     }
   }
+  placeOverlays();
   refresh();
 }
 
@@ -437,6 +464,170 @@ void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
   copyAction->setEnabled(hasSelection());
   menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
   menu.exec(event->globalPos());
+}
+
+QList<QTextLayout::FormatRange> TranscriptView::decorationsIn(qsizetype line, const QString& text) const {
+  QList<QTextLayout::FormatRange> ranges;
+  if (search_ && search_->active()) {
+    const QString& needle = search_->needle();
+    for (qsizetype at = nextMatchIn(text, needle, 0); at >= 0; at = nextMatchIn(text, needle, at + needle.size())) {
+      QTextLayout::FormatRange range;
+      range.start = int(at);
+      range.length = int(needle.size());
+      // Only the background: the text keeps its bold flag and colour.
+      range.format.setBackground(search_->current() == TextPoint{line, at} ? kCurrentMatchColour : kMatchColour);
+      ranges.append(range);
+    }
+  }
+  ranges.append(selectionIn(line));  // drawn last, over the matches
+  return ranges;
+}
+
+// --- finding
+
+void TranscriptView::offerFind(QWidget* focusAfter) {
+  focusAfterFind_ = focusAfter;
+  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { openFind(); });
+  new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { stepFind(true); });
+  new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, [this] { stepFind(false); });
+}
+
+bool TranscriptView::findOpen() const { return findBar_ && !findBar_->isHidden(); }
+
+void TranscriptView::openFind() {
+  if (!findBar_) {
+    search_ = std::make_unique<TranscriptSearch>(lines_);
+    search_->setChangeHandler([this](bool moved) { findChanged(moved); });
+    // A child of the viewport, made last in the window: while hidden it is
+    // no stop of the window's Tab order, which stays as it was.
+    findBar_ = new TranscriptFindBar(viewport());
+    findBar_->hide();
+    findBar_->setTextHandler([this](const QString& text) {
+      search_->setNeedle(text, lineNearView());
+      findChanged(false);
+    });
+    findBar_->setStepHandler([this](bool forward) { stepFind(forward); });
+    findBar_->setCloseHandler([this] { closeFind(); });
+  }
+  if (!findOpen()) {
+    findBar_->show();
+    placeOverlays();
+    refresh();
+    search_->setNeedle(findBar_->text(), lineNearView());
+    findChanged(false);
+  }
+  findBar_->focusText();
+}
+
+void TranscriptView::closeFind() {
+  if (!findOpen()) return;
+  QScrollBar* bar = verticalScrollBar();
+  const bool atBottom = bar->value() >= bar->maximum();
+  findBar_->hide();
+  search_->setNeedle(QString(), 0);  // no highlights, and the index is freed
+  // The rows it covered count again; a reader who was at the bottom stays there.
+  if (atBottom) following_ = true;
+  placeOverlays();
+  refresh();
+  (focusAfterFind_ ? focusAfterFind_ : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+}
+
+void TranscriptView::stepFind(bool forward) {
+  if (!findOpen()) {
+    openFind();
+    return;
+  }
+  if (forward)
+    search_->next();
+  else
+    search_->previous();
+}
+
+void TranscriptView::findChanged(bool moved) {
+  findBar_->setCount(
+      findCountText(search_->active(), search_->ordinal(), search_->counted(), search_->complete()));
+  if (moved) showMatch(search_->current(), search_->needle().size());
+  viewport()->update();
+}
+
+qsizetype TranscriptView::lineNearView() const {
+  if (search_ && search_->hasCurrent()) return search_->current().line;
+  if (rows_.lineCount() == 0) return 0;
+  return rows_.lineAt(verticalScrollBar()->value()).first;
+}
+
+qint64 TranscriptView::firstRowOf(qsizetype line) const {
+  // Each line before it takes at least one row, and at most all the extra rows more.
+  qint64 low = line, high = line + (rows_.totalRows() - rows_.lineCount());
+  while (low < high) {
+    const qint64 middle = low + (high - low) / 2;
+    if (rows_.lineAt(middle).first < line)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+void TranscriptView::showMatch(TextPoint at, qsizetype length) {
+  rows_.growTo(lines_.lineCount());
+  const QTextLayout& layout = layoutOf(at.line);
+  const int shown = visibleRows();
+  // The lines that may show above it are measured now: drawing them later
+  // must not push the match down out of view.
+  int above = 0;
+  for (qsizetype line = at.line - 1; line >= 0 && above < shown; --line) {
+    layoutOf(line);
+    above += rows_.rows(line);
+  }
+  updateScrollRange();
+  const qint64 lineRow = firstRowOf(at.line);
+  const qint64 top = lineRow + layout.lineForTextPosition(int(at.column)).lineNumber();
+  const qint64 bottom =
+      lineRow + layout.lineForTextPosition(int(at.column + std::max<qsizetype>(1, length) - 1)).lineNumber();
+  QScrollBar* bar = verticalScrollBar();
+  if (top < bar->value() || bottom >= qint64(bar->value()) + shown) {
+    // Into the middle of the view, its first row shown if it is taller than that.
+    const qint64 target = top - std::max<qint64>(0, (shown - (bottom - top + 1)) / 2);
+    bar->setValue(int(std::clamp<qint64>(target, 0, bar->maximum())));
+  }
+  viewport()->update();
+}
+
+// --- new lines below a reader who scrolled up
+
+void TranscriptView::showNewBelow() {
+  if (!newBelow_) {
+    newBelow_ = named(new QPushButton(QStringLiteral("New messages below"), viewport()), QStringLiteral("cmdNewMessages"));
+    newBelow_->setFocusPolicy(Qt::NoFocus);  // never a stop of the window's Tab order
+    newBelow_->setCursor(Qt::ArrowCursor);
+    connect(newBelow_, &QPushButton::clicked, this, [this] { followNewLines(); });
+  }
+  placeOverlays();
+  newBelow_->show();
+}
+
+void TranscriptView::followNewLines() {
+  following_ = true;
+  if (newBelow_) newBelow_->hide();
+  refresh();
+}
+
+int TranscriptView::coveredAtBottom() const { return findOpen() ? findBar_->height() : 0; }
+
+// The find bar across the bottom of the text, the button centred just above it.
+void TranscriptView::placeOverlays() {
+  const QRect area = viewport()->rect();
+  int bottom = area.bottom() + 1;
+  if (findBar_) {
+    const int height = findBar_->sizeHint().height();
+    findBar_->setGeometry(0, bottom - height, area.width(), height);
+    if (findOpen()) bottom -= height;
+  }
+  if (newBelow_) {
+    const QSize size = newBelow_->sizeHint().boundedTo(area.size());
+    newBelow_->setGeometry((area.width() - size.width()) / 2, bottom - size.height() - 2, size.width(), size.height());
+  }
 }
 
 }  // namespace yarnek::qtui

@@ -13,9 +13,19 @@
 // lines shown are laid out, and however many lines one arrival brings, the
 // view updates its scroll bar and repaints at most once per frame. Appending
 // a line costs the same at line 100,000 as at line 10, and no line is dropped.
+//
+// Ctrl+F opens a find bar over the bottom of the text (TranscriptFindBar):
+// every match in the shown lines is highlighted, the current one in another
+// colour and scrolled into view; the lines are searched a few milliseconds at
+// a time (TranscriptSearch), so a million of them never hold the window up.
+// While the reader has scrolled up (or holds the mouse button down selecting)
+// new lines do not move the text: a "New messages below" button shows over
+// its bottom instead, above the find bar when that is open, and a click on it
+// or scrolling to the bottom follows the new lines again.
 
 #include "ui/qt/transcript_lines.h"
 #include "ui/qt/transcript_links.h"
+#include "ui/qt/transcript_search.h"
 #include "ui/qt/wrapped_rows.h"
 
 #include <QAbstractScrollArea>
@@ -29,7 +39,11 @@
 #include <unordered_map>
 #include <vector>
 
+class QPushButton;
+
 namespace yarnek::qtui {
+
+class TranscriptFindBar;
 
 class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox {
  public:
@@ -53,6 +67,18 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   // The layout a line is drawn with (its formats say how each part looks),
   // laid out now if it was not.
   const QTextLayout& lineLayout(qsizetype line) { return layoutOf(line); }
+
+  // Ctrl+F anywhere in the window opens the find bar, F3 and Shift+F3 go to
+  // the next and previous match; when the bar closes, `focusAfter` (or this
+  // view, if null) gets the focus back.
+  void offerFind(QWidget* focusAfter);
+  void openFind();
+  void closeFind();
+  bool findOpen() const;
+  // The search behind the find bar; null until the bar was first opened.
+  const TranscriptSearch* search() const { return search_.get(); }
+  // The text follows new lines again from the bottom (a click on "New messages below").
+  void followNewLines();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -101,6 +127,8 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   TextPoint endPoint() const;
   bool hasSelection() const { return anchor_ != cursor_; }
   QList<QTextLayout::FormatRange> selectionIn(qsizetype line) const;
+  // The matches of the find bar in a line, then the selection over them.
+  QList<QTextLayout::FormatRange> decorationsIn(qsizetype line, const QString& text) const;
   void selectAll();
   void copy(QClipboard::Mode mode) const;
 
@@ -122,6 +150,23 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   std::optional<LinkUnder> pressedLink_;
   QPoint pressedAt_;
   bool overLink_ = false;  // the pointing hand is shown
+
+  // The find bar, its search, the "New messages below" button and where the
+  // keyboard goes after the bar: made when first needed.
+  void stepFind(bool forward);
+  void findChanged(bool moved);
+  void showMatch(TextPoint at, qsizetype length);
+  qint64 firstRowOf(qsizetype line) const;
+  qsizetype lineNearView() const;
+  void showNewBelow();
+  void placeOverlays();
+  int coveredAtBottom() const;
+
+  std::unique_ptr<TranscriptSearch> search_;
+  TranscriptFindBar* findBar_ = nullptr;
+  QWidget* focusAfterFind_ = nullptr;
+  QPushButton* newBelow_ = nullptr;
+  qsizetype refreshedLength_ = 0;  // the text's length at the last refresh: more has arrived since
 
   QTimer refreshTimer_;
   QElapsedTimer sinceRefresh_;
