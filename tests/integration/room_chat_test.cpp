@@ -1,14 +1,18 @@
 // The room list and the room chat window on the real widgets: joining,
 // lines from others and from the user with their looks, the user list, a
 // click on an address in a line, sending from the compose box and calling
-// sent messages back into it, and leaving by every way there is.
-// Addresses 127.0.0.70 to 127.0.0.79.
+// sent messages back into it, leaving by every way there is, finding in the
+// transcript and "New messages below".
+// Addresses 127.0.0.70 to 127.0.0.79 and 127.0.0.170 to 127.0.0.171.
 
 #include "live_client.h"
 #include "qt_printers.h"
 #include "transcript_clicks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -294,6 +298,76 @@ TEST(RoomChat, InAWrappedMessageUpAndDownMoveTheCaretBeforeTheyCallBack) {
   EXPECT_EQ(caretLine(box).line, lines - 1);
   app.pressKey(chat, txtSend, Qt::Key_Down);
   EXPECT_EQ(app.composeText(chat), QStringLiteral("d"));
+}
+
+// The window's controls in Tab order, from the transcript on.
+QStringList tabOrder(QWidget* window) {
+  childNamed(window, QStringLiteral("txtChat"))->setFocus();
+  QStringList order;
+  for (int i = 0; i < 4; ++i) {
+    order << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  return order;
+}
+
+TEST(RoomChat, CtrlFFindsInTheTranscriptSendsNothingAndEscGivesTheFocusBackToTheComposeBox) {
+  LiveClient app(QStringLiteral("127.0.0.170"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  const QString lobby = QStringLiteral("Lobby");
+  for (const QString& text : {QStringLiteral("hello there"), QStringLiteral("nothing"), QStringLiteral("say <b>Hello</b>")})
+    ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), text, lobby));
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() == 4 + 3; }));
+  const QStringList order = tabOrder(chat);
+  const QSize size = chat->size();
+  const QRect transcript = childNamed(chat, QStringLiteral("txtChat"))->geometry();
+  const auto count = [&] { return childNamed<QLabel>(chat, QStringLiteral("lblFindCount"))->text(); };
+
+  app.pressShortcut(chat, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtFind"));
+  app.type(chat, QStringLiteral("txtFind"), QStringLiteral("hello"));
+  EXPECT_TRUE(waitUntil([&] { return count() == QStringLiteral("1 of 2"); })) << count().toStdString();
+  app.pressKey(chat, QStringLiteral("txtFind"), Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return count() == QStringLiteral("2 of 2"); })) << count().toStdString();
+  app.pressKey(chat, QStringLiteral("txtFind"), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_TRUE(waitUntil([&] { return count() == QStringLiteral("1 of 2"); })) << count().toStdString();
+  EXPECT_EQ(chat->size(), size);
+  EXPECT_EQ(childNamed(chat, QStringLiteral("txtChat"))->geometry(), transcript);
+
+  app.pressKey(chat, QStringLiteral("txtFind"), Qt::Key_Escape);
+  EXPECT_FALSE(childNamed(chat, QStringLiteral("fraFind"))->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), childNamed(chat, QStringLiteral("txtSend")));
+  EXPECT_EQ(app.composeText(chat), QString());
+  EXPECT_EQ(tabOrder(chat), order);
+  pumpEvents(100ms);
+  EXPECT_EQ(app.server().received(), QByteArray()) << "Enter in the find box sent something";
+}
+
+TEST(RoomChat, NewMessagesBelowShowsWhileTheUserReadsBackAndAClickFollowsAgain) {
+  LiveClient app(QStringLiteral("127.0.0.171"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  for (int i = 0; i < 60; ++i)
+    ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("line %1").arg(i), QStringLiteral("Lobby")));
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() == 4 + 60; }));
+  auto* transcript = childNamed<qtui::TranscriptView>(chat, QStringLiteral("txtChat"));
+  QScrollBar* bar = transcript->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  const auto marker = [&] { return childNamed(chat, QStringLiteral("cmdNewMessages")); };
+
+  QTest::keyClick(transcript, Qt::Key_Home);  // reading back
+  ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("new"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(waitUntil([&] { return marker() && marker()->isVisible(); }));
+  EXPECT_EQ(bar->value(), 0);
+
+  QTest::mouseClick(marker(), Qt::LeftButton);
+  EXPECT_FALSE(marker()->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); }));
+  EXPECT_EQ(app.transcriptStyledLines(chat).back(), chatLine(QStringLiteral("Bob"), QStringLiteral("new"), ui::Blue));
 }
 
 TEST(RoomChat, LogoutChangeRoomsAndTheCloseBoxLeaveTheRoomAndKeepTheConnection) {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -138,6 +139,115 @@ TEST(TranscriptView, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
   EXPECT_EQ(shown.bar().value(), 0);
   QTest::keyClick(&shown.view, Qt::Key_PageUp);
   EXPECT_EQ(shown.bar().value(), 0);
+}
+
+// --- "New messages below" for a reader who scrolled up
+
+QWidget* newMessagesButton(TranscriptView& view) {
+  auto* button = view.findChild<QWidget*>(QStringLiteral("cmdNewMessages"));
+  return button && button->isVisible() ? button : nullptr;
+}
+
+void appendLines(TranscriptView& view, int count) {
+  for (int i = 0; i < count; ++i) appendChatLine(view, QStringLiteral("n"), QStringLiteral("line %1").arg(i), ui::Blue);
+}
+
+TEST(TranscriptView, NewMessagesBelowShowsForAReaderScrolledUpAndLeadsBackToTheBottom) {
+  ShownView shown(200, 100);
+  appendLines(shown.view, 100);
+  ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() > 0 && shown.atBottom(); }));
+  appendLines(shown.view, 5);  // at the bottom: followed, no button
+  shown.settled();
+  EXPECT_TRUE(shown.atBottom());
+  EXPECT_EQ(newMessagesButton(shown.view), nullptr);
+
+  // Each way back to the bottom hides it and follows new lines again.
+  const struct {
+    const char* way;
+    std::function<void()> back;
+  } ways[] = {
+      {"a click on it", [&] { QTest::mouseClick(newMessagesButton(shown.view), Qt::LeftButton); }},
+      {"End", [&] { QTest::keyClick(&shown.view, Qt::Key_End); }},
+      {"the scroll bar", [&] { shown.bar().setValue(shown.bar().maximum()); }},
+      {"paging down", [&] {
+         for (int i = 0; i < 200 && !shown.atBottom(); ++i) QTest::keyClick(&shown.view, Qt::Key_PageDown);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    shown.bar().setValue(10);  // the reader scrolls up
+    shown.settled();
+    EXPECT_EQ(newMessagesButton(shown.view), nullptr) << "no new lines yet";
+    appendLines(shown.view, 3);
+    shown.settled();
+    ASSERT_NE(newMessagesButton(shown.view), nullptr);
+    EXPECT_EQ(shown.bar().value(), 10) << "the text moved under the reader";
+
+    way.back();
+    shown.settled();
+    EXPECT_TRUE(shown.atBottom());
+    EXPECT_EQ(newMessagesButton(shown.view), nullptr);
+    appendLines(shown.view, 2);
+    shown.settled();
+    EXPECT_TRUE(shown.atBottom());
+    EXPECT_EQ(newMessagesButton(shown.view), nullptr);
+  }
+}
+
+TEST(TranscriptView, NewMessagesBelowSitsAboveTheFindBar) {
+  ShownView shown(300, 150);
+  appendLines(shown.view, 100);
+  shown.settled();
+  shown.view.openFind();
+  shown.bar().setValue(10);
+  appendLines(shown.view, 3);
+  shown.settled();
+  QWidget* button = newMessagesButton(shown.view);
+  auto* findBar = shown.view.findChild<QWidget*>(QStringLiteral("fraFind"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(findBar->isVisible());
+  EXPECT_FALSE(button->geometry().intersects(findBar->geometry()));
+  EXPECT_LE(button->geometry().bottom(), findBar->geometry().top());
+
+  shown.view.closeFind();  // the button goes down to the bottom
+  shown.settled();
+  EXPECT_GT(button->geometry().bottom(), findBar->geometry().top());
+}
+
+// A reader dragging a selection at the bottom while lines arrive: the text
+// stays under the pointer, and the selection is the text dragged over.
+TEST(TranscriptView, NewLinesDoNotMoveTheTextUnderADragSelection) {
+  ShownView shown(300, 150);
+  appendLines(shown.view, 100);
+  ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() > 0 && shown.atBottom(); }));
+  shown.settled();
+  const int bottom = shown.bar().value();
+  QWidget* surface = shown.view.viewport();
+  const int row = QFontMetrics(shown.view.font()).lineSpacing();
+  const QPoint from(1, 4 + row / 2), to(surface->width() - 2, 4 + row + row / 2);
+  const QString expected = shown.view.lines().lineText(shown.view.verticalScrollBar()->value()) + QStringLiteral("\n") +
+                           shown.view.lines().lineText(shown.view.verticalScrollBar()->value() + 1);
+
+  QTest::mousePress(surface, Qt::LeftButton, {}, from);
+  appendLines(shown.view, 5);
+  shown.settled();
+  EXPECT_EQ(shown.bar().value(), bottom);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), surface->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(surface, &move);
+  appendLines(shown.view, 5);
+  shown.settled();
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+  shown.settled();
+  EXPECT_EQ(shown.bar().value(), bottom);
+  EXPECT_NE(newMessagesButton(shown.view), nullptr);
+  EXPECT_EQ(copyWith(shown.view, QKeySequence::Copy)->text(), expected);
+
+  // Without the button held, lines arriving at the bottom are followed as ever.
+  QTest::mouseClick(newMessagesButton(shown.view), Qt::LeftButton);
+  appendLines(shown.view, 5);
+  shown.settled();
+  EXPECT_TRUE(shown.atBottom());
 }
 
 TEST(TranscriptView, LongLinesWrapAndEveryRowCanBeScrolledTo) {
