@@ -313,5 +313,30 @@ TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
   EXPECT_EQ(messageEvents.changes, 2);
 }
 
+// Both transcript windows: Ctrl+F opens the find bar with the focus in it,
+// Enter there sends nothing, Esc gives the focus back to the compose box.
+TEST_F(WindowsTest, CtrlFOpensTheFindBarAndEscGoesBackToTheComposeBox) {
+  ui::MessageView& conversation = toolkit.loadMessageWindow(messageEvents);
+  const struct {
+    const char* name;
+    ui::Window& window;
+  } windows[] = {{"frmChat", toolkit.chatWindow()}, {"frmMessage", conversation}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.name);
+    QWidget* window = shownAndActive(w.window);
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtFind");
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("txtSend"));
+    EXPECT_FALSE(window->findChild<QWidget*>("fraFind")->isVisible());
+  }
+  EXPECT_EQ(events.calls, QStringList());
+  EXPECT_EQ(messageEvents.calls, QStringList());
+  EXPECT_EQ(messageEvents.changes, 0);
+}
+
 }  // namespace
 }  // namespace yarnek::qtui

@@ -108,9 +108,12 @@ void TranscriptSearch::readLines(const QElapsedTimer& clock, qint64 milliseconds
   }
 }
 
+std::vector<TranscriptSearch::Hit>::const_iterator TranscriptSearch::firstHitFrom(qsizetype line) const {
+  return std::lower_bound(hits_.begin(), hits_.end(), line, [](const Hit& h, qsizetype l) { return h.line < l; });
+}
+
 std::vector<TranscriptSearch::Hit>::const_iterator TranscriptSearch::hitOf(qsizetype line) const {
-  const auto hit =
-      std::lower_bound(hits_.begin(), hits_.end(), line, [](const Hit& h, qsizetype l) { return h.line < l; });
+  const auto hit = firstHitFrom(line);
   return hit != hits_.end() && hit->line == line ? hit : hits_.end();
 }
 
@@ -140,9 +143,6 @@ void TranscriptSearch::moveTo(TextPoint match) {
 bool TranscriptSearch::settleWanted() {
   const auto firstIn = [this](qsizetype line) { return TextPoint{line, columnsIn(line).front()}; };
   const auto lastIn = [this](qsizetype line) { return TextPoint{line, columnsIn(line).back()}; };
-  const auto firstHitFrom = [this](qsizetype line) {
-    return std::lower_bound(hits_.begin(), hits_.end(), line, [](const Hit& h, qsizetype l) { return h.line < l; });
-  };
   switch (wanted_) {
     case Wanted::Nothing:
       return true;

@@ -78,6 +78,8 @@ class TranscriptSearch {
   void readLines(const QElapsedTimer& clock, qint64 milliseconds);
   bool settleWanted();
   void moveTo(TextPoint match);
+  // The first hit at or after a line.
+  std::vector<Hit>::const_iterator firstHitFrom(qsizetype line) const;
   // The hit for a line, or hits_.end() when the line holds no match (or was not read).
   std::vector<Hit>::const_iterator hitOf(qsizetype line) const;
   std::vector<qsizetype> columnsIn(qsizetype line) const;
