@@ -60,11 +60,22 @@ std::unique_ptr<TranscriptView> millionLines(bool lastLineToo) {
   return view;
 }
 
+// Made by the first benchmark, on the main thread as every benchmark runs.
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "bench_transcript_find";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QApplication(argc, argv);  // lives as long as the process
+}
+
 QLineEdit* findBox(TranscriptView& view) { return view.findChild<QLineEdit*>(QStringLiteral("txtFind")); }
 
 bool settled(const TranscriptView& view) { return view.search()->complete() && view.search()->hasCurrent(); }
 
 void BM_FindMatchingTheFirstLine(benchmark::State& state) {
+  ensureApplication();
   static const std::unique_ptr<TranscriptView> view = millionLines(false);
   QLineEdit* box = findBox(*view);
   double typingMs = 0, longestTurnMs = 0;
@@ -92,6 +103,7 @@ void BM_FindMatchingTheFirstLine(benchmark::State& state) {
 BENCHMARK(BM_FindMatchingTheFirstLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FindNextAcrossTheTranscript(benchmark::State& state) {
+  ensureApplication();
   static const std::unique_ptr<TranscriptView> view = millionLines(true);
   QLineEdit* box = findBox(*view);
   box->setText(QStringLiteral("needle"));
@@ -117,13 +129,4 @@ BENCHMARK(BM_FindNextAcrossTheTranscript)->Unit(benchmark::kMicrosecond)->Iterat
 }  // namespace
 }  // namespace yarnek::qtui
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
