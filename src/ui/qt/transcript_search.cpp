@@ -74,13 +74,13 @@ void TranscriptSearch::readFor(qint64 milliseconds) {
   const qsizetype countedBefore = counted_;
   QElapsedTimer clock;
   clock.start();
-  settleWanted();
-  while (!complete() && clock.elapsed() < milliseconds) {
-    // A wanted move stops the reading at the first line that may settle it:
-    // Enter is answered at once, the rest is read in the turns after.
-    const bool moving = wanted_ != Wanted::Nothing;
+  // A wanted move stops the reading at the first line that settles it:
+  // Enter is answered at once, the rest is read in the turns after.
+  const bool moving = wanted_ != Wanted::Nothing;
+  bool settled = settleWanted();
+  while (!complete() && clock.elapsed() < milliseconds && !(moving && settled)) {
     readLines(clock, milliseconds);
-    if (settleWanted() && moving) break;
+    settled = settleWanted();
   }
   scheduleReading();
   if (changed_ && (current_ != before || counted_ != countedBefore || complete())) changed_(current_ != before);
