@@ -20,8 +20,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -71,6 +74,7 @@ class Demo {
     place(chat, origin());
     if (!roomTalk()) return false;
     if (!save({&chat}, "chat.png")) return false;
+    if (!findInChat(chat)) return false;
 
     if (!privateTalk(chat)) return false;
     return notificationTalk(chat);
@@ -100,6 +104,23 @@ class Demo {
     if (!say(*tom_, "Tom", "Evening! Is this where the quiz team meets?")) return false;
     if (!say(*priya_, "Priya", "It is now :)")) return false;
     return say(*mira_, "Mira", "Great, that makes four. The Crown at 7:30?");
+  }
+
+  // Mira looks the quiz up in the room's transcript: the find bar over its
+  // bottom, every match marked and the count done.
+  bool findInChat(QWidget& chat) {
+    mira_->pressShortcut(chat, QKeySequence(Qt::CTRL | Qt::Key_F));
+    auto* box = chat.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    if (!step(box != nullptr && box->isVisible(), "Mira opens the find bar")) return false;
+    QTest::keyClicks(box, QStringLiteral("quiz"));
+    const auto* count = chat.findChild<QLabel*>(QStringLiteral("lblFindCount"));
+    const auto counted = [&] {
+      return count != nullptr && count->text().contains(QStringLiteral(" of ")) && !count->text().endsWith(u'+');
+    };
+    if (!step(test::waitUntil(counted, kStepWait), "the find bar counts the matches")) return false;
+    const bool saved = save({&chat}, "find.png");
+    QTest::keyClick(box, Qt::Key_Escape);
+    return saved;
   }
 
   bool privateTalk(QWidget& chat) {
