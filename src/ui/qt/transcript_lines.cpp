@@ -28,10 +28,10 @@ TranscriptLines::~TranscriptLines() = default;
 
 void TranscriptLines::clear() {
   chunks_.clear();
-  lines_.assign(1, Line{0, 0, 0});
-  runCounts_.assign(1, 0);
+  lines_ = {Line{0, 0, 0}};
+  runCounts_ = {0};
   manyRuns_.clear();
-  blocks_.assign(1, Block{0, 0, 0});
+  blocks_ = {Block{0, 0, 0}};
   runs_.clear();
   characters_ = 0;
   lastPlace_ = {};
@@ -43,7 +43,7 @@ TranscriptLines::Place TranscriptLines::locate(qsizetype line) const {
   const qsizetype blockFirst = line - line % kBlockLines;
   Place place = lastPlace_;
   if (place.line < blockFirst || place.line > line) {
-    const Block& block = blocks_[size_t(line / kBlockLines)];
+    const Block& block = blocks_[line / kBlockLines];
     place = {blockFirst, block.start, block.firstRun};
   }
   for (; place.line < line; ++place.line) {
@@ -55,15 +55,15 @@ TranscriptLines::Place TranscriptLines::locate(qsizetype line) const {
 }
 
 qint64 TranscriptLines::addressOf(qsizetype line) const {
-  return blocks_[size_t(line / kBlockLines)].base + lines_[size_t(line)].address;
+  return blocks_[line / kBlockLines].base + lines_[line].address;
 }
 
 void TranscriptLines::setAddress(qsizetype line, qint64 address) {
-  const qint64 offset = address - blocks_[size_t(line / kBlockLines)].base;
+  const qint64 offset = address - blocks_[line / kBlockLines].base;
   // Addresses only grow, from the base on; 4 GiB of text in one block's
   // lines would take more memory than a chat client ever has.
   Q_ASSERT(offset >= 0 && offset <= std::numeric_limits<quint32>::max());
-  lines_[size_t(line)].address = quint32(offset);
+  lines_[line].address = quint32(offset);
 }
 
 const char* TranscriptLines::bytesAt(qint64 address) const {
@@ -75,12 +75,12 @@ const char* TranscriptLines::bytesAt(qint64 address) const {
 }
 
 qsizetype TranscriptLines::runCount(qsizetype line) const {
-  const quint8 count = runCounts_[size_t(line)];
+  const quint8 count = runCounts_[line];
   return count < kManyRuns ? count : manyRuns_.at(line);
 }
 
 void TranscriptLines::countRun(qsizetype line) {
-  quint8& count = runCounts_[size_t(line)];
+  quint8& count = runCounts_[line];
   if (count < kManyRuns) {
     if (++count == kManyRuns) manyRuns_[line] = kManyRuns;
   } else {
@@ -91,7 +91,7 @@ void TranscriptLines::countRun(qsizetype line) {
 // --- reading
 
 QString TranscriptLines::lineText(qsizetype line) const {
-  const Line& l = lines_[size_t(line)];
+  const Line& l = lines_[line];
   ++linesRead_;
   if (l.length == 0) return {};
   const char* bytes = bytesAt(addressOf(line));
@@ -100,7 +100,7 @@ QString TranscriptLines::lineText(qsizetype line) const {
 }
 
 std::span<const TranscriptLines::Run> TranscriptLines::runs(qsizetype line) const {
-  return std::span<const Run>(runs_.data() + locate(line).firstRun, size_t(runCount(line)));
+  return std::span<const Run>(runs_.constData() + locate(line).firstRun, size_t(runCount(line)));
 }
 
 QString TranscriptLines::text() const {

@@ -15,6 +15,7 @@
 
 #include "ui/controls.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -61,7 +62,7 @@ class TranscriptLines {
 
   qsizetype lineCount() const { return qsizetype(lines_.size()); }
   QString lineText(qsizetype line) const;
-  qsizetype lineLength(qsizetype line) const { return lines_[size_t(line)].length; }
+  qsizetype lineLength(qsizetype line) const { return lines_[line].length; }
   std::span<const Run> runs(qsizetype line) const;
   // The length of text(), kept as text is added.
   qsizetype textLength() const { return characters_ + 2 * (lineCount() - 1); }
@@ -129,12 +130,16 @@ class TranscriptLines {
   void makeRoomInOpenLine(qsizetype bytes);
   void endLine();
 
+  // The lists that grow a line at a time are QLists: their elements are
+  // relocatable, so growing reallocates in place where it can (and glibc
+  // moves a large block's pages rather than copying them): no copy of
+  // millions of entries stalls an arrival, nor holds twice the memory.
   std::vector<Chunk> chunks_;
-  std::vector<Line> lines_;
-  std::vector<quint8> runCounts_;                    // per line; kManyRuns: see manyRuns_
+  QList<Line> lines_;
+  QList<quint8> runCounts_;                            // per line; kManyRuns: see manyRuns_
   std::unordered_map<qsizetype, qsizetype> manyRuns_;  // lines of kManyRuns runs or more
-  std::vector<Block> blocks_;
-  std::vector<Run> runs_;
+  QList<Block> blocks_;
+  QList<Run> runs_;
   qsizetype characters_ = 0;  // all lines' characters, breaks not counted
   // The last place located: readers go through lines in order, and each
   // next line then costs one step from it rather than a walk from its block.

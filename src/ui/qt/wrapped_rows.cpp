@@ -13,9 +13,9 @@ qsizetype blocksFor(qsizetype lines, qsizetype blockLines) { return (lines + blo
 }  // namespace
 
 void WrappedRows::reset(qsizetype lines) {
-  rows_.assign(size_t(lines), 0);
+  rows_ = QList<quint8>(lines, 0);
   manyRows_.clear();
-  tree_.assign(size_t(blocksFor(lines, kBlockLines)) + 1, 0);
+  tree_ = QList<qint64>(blocksFor(lines, kBlockLines) + 1, 0);
   extraRows_ = 0;
   measured_ = 0;
 }
@@ -27,7 +27,7 @@ void WrappedRows::growTo(qsizetype lines) {
       // extra rows yet) and those its lower neighbours already sum.
       const qsizetype i = blockCount() + 1;
       qint64 sum = 0;
-      for (qsizetype step = 1; step < lowBit(i); step <<= 1) sum += tree_[size_t(i - step)];
+      for (qsizetype step = 1; step < lowBit(i); step <<= 1) sum += tree_[i - step];
       tree_.push_back(sum);
     }
     rows_.push_back(0);
@@ -35,14 +35,14 @@ void WrappedRows::growTo(qsizetype lines) {
 }
 
 int WrappedRows::rows(qsizetype line) const {
-  const quint8 stored = rows_[size_t(line)];
+  const quint8 stored = rows_[line];
   if (stored == 0) return 1;
   return stored < kManyRows ? stored : manyRows_.at(line);
 }
 
 void WrappedRows::setRows(qsizetype line, int rows) {
   if (rows < 1) rows = 1;
-  quint8& stored = rows_[size_t(line)];
+  quint8& stored = rows_[line];
   if (stored == 0) ++measured_;
   const qint64 delta = qint64(rows) - qint64(this->rows(line));
   if (stored == kManyRows) manyRows_.erase(line);
@@ -54,13 +54,13 @@ void WrappedRows::setRows(qsizetype line, int rows) {
   }
   if (delta == 0) return;
   extraRows_ += delta;
-  for (qsizetype i = line / kBlockLines + 1; i <= blockCount(); i += lowBit(i)) tree_[size_t(i)] += delta;
+  for (qsizetype i = line / kBlockLines + 1; i <= blockCount(); i += lowBit(i)) tree_[i] += delta;
 }
 
 void WrappedRows::forget(qsizetype line) {
-  if (rows_[size_t(line)] == 0) return;
+  if (rows_[line] == 0) return;
   setRows(line, 1);
-  rows_[size_t(line)] = 0;
+  rows_[line] = 0;
   --measured_;
 }
 
@@ -75,7 +75,7 @@ std::pair<qsizetype, int> WrappedRows::lineAt(qint64 row) const {
   for (qsizetype step = std::bit_floor(size_t(blockCount())); step > 0; step >>= 1) {
     const qsizetype next = before + step;
     if (next > blockCount()) continue;
-    const qint64 rowsThere = tree_[size_t(next)] + std::min(next * kBlockLines, lineCount()) - before * kBlockLines;
+    const qint64 rowsThere = tree_[next] + std::min(next * kBlockLines, lineCount()) - before * kBlockLines;
     if (rowsThere <= remaining) {
       before = next;
       remaining -= rowsThere;

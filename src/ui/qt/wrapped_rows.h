@@ -11,11 +11,11 @@
 // A line's own measurement never moves the rows above it, so the row at the
 // top of the view stays put while lines below it are measured.
 
+#include <QList>
 #include <QtGlobal>
 
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace yarnek::qtui {
 
@@ -27,7 +27,7 @@ class WrappedRows {
   void growTo(qsizetype lines);
 
   qsizetype lineCount() const { return qsizetype(rows_.size()); }
-  bool isMeasured(qsizetype line) const { return rows_[size_t(line)] > 0; }
+  bool isMeasured(qsizetype line) const { return rows_[line] > 0; }
   int rows(qsizetype line) const;
   void setRows(qsizetype line, int rows);
   // The line changed: it counts as one row again until measured anew.
@@ -46,9 +46,10 @@ class WrappedRows {
 
   qsizetype blockCount() const { return qsizetype(tree_.size()) - 1; }
 
-  std::vector<quint8> rows_;                 // 0: not measured, counts as one
+  // QLists grow in place where they can (see TranscriptLines).
+  QList<quint8> rows_;  // 0: not measured, counts as one
   std::unordered_map<qsizetype, int> manyRows_;
-  std::vector<qint64> tree_;  // 1-based Fenwick tree of the rows beyond the first, per block of lines
+  QList<qint64> tree_;  // 1-based Fenwick tree of the rows beyond the first, per block of lines
   qint64 extraRows_ = 0;
   qsizetype measured_ = 0;
 };
