@@ -35,6 +35,7 @@ void TranscriptLines::clear() {
   runs_.clear();
   characters_ = 0;
   lastPlace_ = {};
+  lastChunk_ = 0;
 }
 
 // --- where a line lies
@@ -67,10 +68,18 @@ void TranscriptLines::setAddress(qsizetype line, qint64 address) {
 }
 
 const char* TranscriptLines::bytesAt(qint64 address) const {
-  // The last chunk that begins at or before the address.
-  const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), address,
-                                      [](qint64 a, const Chunk& chunk) { return a < chunk.base; });
-  const Chunk& chunk = *(after - 1);
+  const auto holds = [this, address](size_t c) {
+    return c < chunks_.size() && chunks_[c].base <= address &&
+           (c + 1 == chunks_.size() || address < chunks_[c + 1].base);
+  };
+  // Readers going through the lines in order stay in a chunk or step to the
+  // next; otherwise, the last chunk that begins at or before the address.
+  if (!holds(lastChunk_) && !holds(++lastChunk_)) {
+    const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), address,
+                                        [](qint64 a, const Chunk& chunk) { return a < chunk.base; });
+    lastChunk_ = size_t(after - chunks_.begin()) - 1;
+  }
+  const Chunk& chunk = chunks_[lastChunk_];
   return chunk.bytes.get() + (address - chunk.base);
 }
 

@@ -144,6 +144,7 @@ class TranscriptLines {
   // The last place located: readers go through lines in order, and each
   // next line then costs one step from it rather than a walk from its block.
   mutable Place lastPlace_;
+  mutable size_t lastChunk_ = 0;  // the chunk bytesAt() found last
   mutable qsizetype linesRead_ = 0;
 };
 
