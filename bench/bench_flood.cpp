@@ -4,12 +4,16 @@
 // xvfb-run is installed, on a real X server. The flood server here sends N
 // room messages and a probe; the client is done when its probe reply arrives.
 //
-//   bench_flood [--lines 10000,100000] [--runs 3] [--address 127.0.0.20] [--client PATH]
+//   bench_flood [--lines 10000,100000] [--runs 3] [--display offscreen,xvfb]
+//               [--address 127.0.0.20] [--client PATH]
 //
 // Prints, per display and N (the median run by client CPU): the flood's wall
 // time, the client's CPU seconds (user + system) in total and per 100,000
-// lines, its peak resident memory, the lines its transcript holds, and the
-// longest the client's event loop was held up during the flood.
+// lines, its peak resident memory, what that peak added to the memory it had
+// on joining the room per line and against the lines' own size in
+// Windows-1252, the lines its transcript holds, and the longest the client's
+// event loop was held up during the flood. The ratio and the delay are the
+// worst of the runs.
 
 #include "flood_server.h"
 
@@ -41,8 +45,16 @@ struct Figures {
   double floodCpuSeconds = 0;  // from joining the room to the end of the flood
   double hwmMiB = 0;
   double joinedMiB = 0;
+  double endMiB = 0;           // resident at the end of the flood
   long lines = 0;
+  double textBytes = 0;        // the kept lines in Windows-1252, breaks not counted
   double worstGapMs = 0;
+
+  // From joining the room to the peak: what the flood's lines cost, transient
+  // copies made while they arrived included.
+  double addedBytes() const { return (hwmMiB - joinedMiB) * 1024.0 * 1024.0; }
+  double addedPerLine() const { return lines > 0 ? addedBytes() / double(lines) : 0; }
+  double ratio() const { return textBytes > 0 ? addedBytes() / textBytes : 0; }
 };
 
 std::optional<Figures> runOnce(const QString& client, const QString& address, int lines, bool xvfb) {
@@ -81,8 +93,8 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   }
   const QString out = QString::fromUtf8(process.readAllStandardOutput());
   const QRegularExpressionMatch m = QRegularExpression(
-      QStringLiteral("FLOOD cpu=([\\d.]+) flood_cpu=([\\d.]+) hwm_kib=(\\d+) rss_joined_kib=(\\d+) lines=(\\d+) "
-                     "worst_gap_ms=([\\d.]+)")).match(out);
+      QStringLiteral("FLOOD cpu=([\\d.]+) flood_cpu=([\\d.]+) hwm_kib=(\\d+) rss_joined_kib=(\\d+) "
+                     "rss_end_kib=(\\d+) lines=(\\d+) text_bytes=(\\d+) worst_gap_ms=([\\d.]+)")).match(out);
   if (!m.hasMatch() || !server.done()) {
     std::fprintf(stderr, "no result from the client:\n%s\n%s\n", qPrintable(out),
                  qPrintable(QString::fromUtf8(process.readAllStandardError())));
@@ -94,8 +106,10 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   f.floodCpuSeconds = m.captured(2).toDouble();
   f.hwmMiB = m.captured(3).toDouble() / 1024.0;
   f.joinedMiB = m.captured(4).toDouble() / 1024.0;
-  f.lines = m.captured(5).toLong();
-  f.worstGapMs = m.captured(6).toDouble();
+  f.endMiB = m.captured(5).toDouble() / 1024.0;
+  f.lines = m.captured(6).toLong();
+  f.textBytes = m.captured(7).toDouble();
+  f.worstGapMs = m.captured(8).toDouble();
   return f;
 }
 
@@ -113,18 +127,24 @@ int main(int argc, char** argv) {
   QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_flood_client"));
   QList<int> lineCounts = {10000, 100000};
   int runs = 3;
+  QStringList displayNames = {QStringLiteral("offscreen"), QStringLiteral("xvfb")};
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == QLatin1String("--address")) address = args[i + 1];
     else if (args[i] == QLatin1String("--client")) client = args[i + 1];
     else if (args[i] == QLatin1String("--lines")) lineCounts = parseLines(args[i + 1]);
     else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+    else if (args[i] == QLatin1String("--display")) displayNames = args[i + 1].split(u',', Qt::SkipEmptyParts);
   }
-  std::vector<bool> displays = {false};
-  if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) displays.push_back(true);
+  std::vector<bool> displays;
+  if (displayNames.contains(QLatin1String("offscreen"))) displays.push_back(false);
+  if (displayNames.contains(QLatin1String("xvfb")) &&
+      !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+    displays.push_back(true);
 
-  std::printf("%-9s %8s %8s %9s %10s %12s %9s %10s %10s %12s\n", "display", "lines", "wall s", "CPU s",
-              "flood CPU", "CPU/100k s", "peak MiB", "joined MiB", "kept", "worst gap ms");
+  std::printf("%-9s %8s %8s %9s %10s %12s %9s %10s %8s %8s %7s %7s %10s %12s\n", "display", "lines", "wall s",
+              "CPU s", "flood CPU", "CPU/100k s", "peak MiB", "joined MiB", "end MiB", "B/line", "text B", "ratio",
+              "kept", "worst gap ms");
   int failures = 0;
   for (bool xvfb : displays) {
     for (int lines : lineCounts) {
@@ -142,9 +162,14 @@ int main(int argc, char** argv) {
           std::max_element(results.begin(), results.end(), [](const Figures& a, const Figures& b) {
             return a.worstGapMs < b.worstGapMs;
           })->worstGapMs;
-      std::printf("%-9s %8d %8.2f %9.2f %10.2f %12.2f %9.1f %10.1f %10ld %12.1f\n", xvfb ? "xvfb" : "offscreen",
-                  lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds, f.floodCpuSeconds * 100000.0 / lines,
-                  f.hwmMiB, f.joinedMiB, f.lines, worstGap);
+      const double worstRatio =
+          std::max_element(results.begin(), results.end(), [](const Figures& a, const Figures& b) {
+            return a.ratio() < b.ratio();
+          })->ratio();
+      std::printf("%-9s %8d %8.2f %9.2f %10.2f %12.2f %9.1f %10.1f %8.1f %8.1f %7.1f %7.2f %10ld %12.1f\n",
+                  xvfb ? "xvfb" : "offscreen", lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds,
+                  f.floodCpuSeconds * 100000.0 / lines, f.hwmMiB, f.joinedMiB, f.endMiB, f.addedPerLine(),
+                  f.lines > 0 ? f.textBytes / double(f.lines) : 0.0, worstRatio, f.lines, worstGap);
       std::fflush(stdout);
     }
   }

@@ -8,7 +8,10 @@
 // window could not answer input). When the flood server has its probe reply
 // it closes the connection, the login window's status reads
 // "Connection Error", and the driver prints one line and ends the process:
-//   FLOOD cpu=<s> flood_cpu=<s> hwm_kib=<KiB> rss_joined_kib=<KiB> lines=<n> worst_gap_ms=<ms>
+//   FLOOD cpu=<s> flood_cpu=<s> hwm_kib=<KiB> rss_joined_kib=<KiB> rss_end_kib=<KiB> lines=<n>
+//         text_bytes=<bytes> worst_gap_ms=<ms>
+// text_bytes is what the flood's lines take in Windows-1252 (one byte a
+// character, line breaks not counted): what the memory they added is set against.
 //
 // Environment: YARNEK_FLOOD_SERVER (address), YARNEK_FLOOD_SENDER (the flood's nickname).
 
@@ -109,18 +112,26 @@ class FloodDriver : public QObject {
 
   void report() {
     const double cpu = bench::cpuSeconds();
-    const long peak = bench::peakResidentKiB();  // before text() below builds a copy of the whole transcript
+    // Both before text() below builds a copy of the whole transcript.
+    const long peak = bench::peakResidentKiB();
+    const long end = bench::residentKiB();
     long lines = 0;
+    qint64 textBytes = 0;
     if (transcript_) {
       const QString text = transcript_->text();
       QString prefix = sender_;
       prefix += QStringLiteral(": ");
-      for (QStringView line : QStringView(text).tokenize(u"\r\n"))
-        if (line.startsWith(prefix)) ++lines;
+      for (QStringView line : QStringView(text).tokenize(u"\r\n")) {
+        if (!line.startsWith(prefix)) continue;
+        ++lines;
+        textBytes += line.size();
+      }
     }
-    std::printf("FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld lines=%ld worst_gap_ms=%.1f\n", cpu,
-                cpu - floodCpuStart_, peak, rssJoined_, lines,
-                std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
+    std::printf(
+        "FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld rss_end_kib=%ld lines=%ld text_bytes=%lld "
+        "worst_gap_ms=%.1f\n",
+        cpu, cpu - floodCpuStart_, peak, rssJoined_, end, lines, static_cast<long long>(textBytes),
+        std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
     std::fflush(stdout);
     _exit(0);  // tearing down the windows is not what is measured
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace yarnek::qtui {
 namespace {
@@ -27,27 +28,88 @@ TranscriptLines::~TranscriptLines() = default;
 
 void TranscriptLines::clear() {
   chunks_.clear();
-  lines_.assign(1, Line{0, 0, 0, 0, 0, 0});
+  lines_ = {Line{0, 0, 0}};
+  runCounts_ = {0};
+  manyRuns_.clear();
+  blocks_ = {Block{0, 0, 0}};
   runs_.clear();
   characters_ = 0;
+  lastPlace_ = {};
+  lastChunk_ = 0;
 }
 
+// --- where a line lies
+
+TranscriptLines::Place TranscriptLines::locate(qsizetype line) const {
+  const qsizetype blockFirst = line - line % kBlockLines;
+  Place place = lastPlace_;
+  if (place.line < blockFirst || place.line > line) {
+    const Block& block = blocks_[line / kBlockLines];
+    place = {blockFirst, block.start, block.firstRun};
+  }
+  for (; place.line < line; ++place.line) {
+    place.start += lineLength(place.line) + 2;
+    place.firstRun += runCount(place.line);
+  }
+  lastPlace_ = place;
+  return place;
+}
+
+qint64 TranscriptLines::addressOf(qsizetype line) const {
+  return blocks_[line / kBlockLines].base + lines_[line].address;
+}
+
+void TranscriptLines::setAddress(qsizetype line, qint64 address) {
+  const qint64 offset = address - blocks_[line / kBlockLines].base;
+  // Addresses only grow, from the base on; 4 GiB of text in one block's
+  // lines would take more memory than a chat client ever has.
+  Q_ASSERT(offset >= 0 && offset <= std::numeric_limits<quint32>::max());
+  lines_[line].address = quint32(offset);
+}
+
+const char* TranscriptLines::bytesAt(qint64 address) const {
+  const auto holds = [this, address](size_t c) {
+    return c < chunks_.size() && chunks_[c].base <= address &&
+           (c + 1 == chunks_.size() || address < chunks_[c + 1].base);
+  };
+  // Readers going through the lines in order stay in a chunk or step to the
+  // next; otherwise, the last chunk that begins at or before the address.
+  if (!holds(lastChunk_) && !holds(++lastChunk_)) {
+    const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), address,
+                                        [](qint64 a, const Chunk& chunk) { return a < chunk.base; });
+    lastChunk_ = size_t(after - chunks_.begin()) - 1;
+  }
+  const Chunk& chunk = chunks_[lastChunk_];
+  return chunk.bytes.get() + (address - chunk.base);
+}
+
+qsizetype TranscriptLines::runCount(qsizetype line) const {
+  const quint8 count = runCounts_[line];
+  return count < kManyRuns ? count : manyRuns_.at(line);
+}
+
+void TranscriptLines::countRun(qsizetype line) {
+  quint8& count = runCounts_[line];
+  if (count < kManyRuns) {
+    if (++count == kManyRuns) manyRuns_[line] = kManyRuns;
+  } else {
+    ++manyRuns_[line];
+  }
+}
+
+// --- reading
+
 QString TranscriptLines::lineText(qsizetype line) const {
-  const Line& l = lines_[size_t(line)];
+  const Line& l = lines_[line];
   ++linesRead_;
   if (l.length == 0) return {};
-  const char* bytes = chunks_[l.chunk].bytes.get() + l.offset;
+  const char* bytes = bytesAt(addressOf(line));
   if (!l.wide) return QString::fromLatin1(bytes, qsizetype(l.length));
   return QString(reinterpret_cast<const QChar*>(bytes), qsizetype(l.length));
 }
 
-qsizetype TranscriptLines::runEnd(qsizetype line) const {
-  return line + 1 < lineCount() ? qsizetype(lines_[size_t(line + 1)].firstRun) : qsizetype(runs_.size());
-}
-
 std::span<const TranscriptLines::Run> TranscriptLines::runs(qsizetype line) const {
-  const qsizetype first = lines_[size_t(line)].firstRun;
-  return std::span<const Run>(runs_.data() + first, size_t(runEnd(line) - first));
+  return std::span<const Run>(runs_.constData() + locate(line).firstRun, size_t(runCount(line)));
 }
 
 QString TranscriptLines::text() const {
@@ -61,25 +123,34 @@ QString TranscriptLines::text() const {
 }
 
 qsizetype TranscriptLines::lineAt(qsizetype position) const {
-  // The first line that begins behind the position, less one.
-  const auto behind = std::upper_bound(lines_.begin() + 1, lines_.end(), position,
-                                       [](qsizetype p, const Line& line) { return p < line.start; });
-  return qsizetype(behind - lines_.begin()) - 1;
+  // The last block that begins at or before the position, then its line.
+  const auto behind = std::upper_bound(blocks_.begin() + 1, blocks_.end(), position,
+                                       [](qsizetype p, const Block& block) { return p < block.start; });
+  qsizetype line = qsizetype(behind - blocks_.begin() - 1) * kBlockLines;
+  qsizetype next = (behind - 1)->start + lineLength(line) + 2;
+  while (line + 1 < lineCount() && next <= position) {
+    ++line;
+    next += lineLength(line) + 2;
+  }
+  return line;
 }
 
 QString TranscriptLines::textBetween(qsizetype from, qsizetype to) const {
   QString out;
   if (from >= to) return out;
   out.reserve(to - from);
-  for (qsizetype line = lineAt(from); line < lineCount() && lineStart(line) < to; ++line) {
+  qsizetype line = lineAt(from);
+  for (qsizetype start = lineStart(line); line < lineCount() && start < to; ++line) {
     QString withBreak = lineText(line);
     if (line + 1 < lineCount()) withBreak += QStringLiteral("\r\n");
-    const qsizetype start = lineStart(line);
     const qsizetype first = std::max(from, start) - start;
     out += QStringView(withBreak).sliced(first, std::min(to, start + withBreak.size()) - start - first);
+    start += withBreak.size();
   }
   return out;
 }
+
+// --- appending
 
 void TranscriptLines::append(QStringView text, Look look) {
   const char16_t* chars = text.utf16();
@@ -97,6 +168,7 @@ void TranscriptLines::append(QStringView text, Look look) {
 }
 
 void TranscriptLines::appendToOpenLine(QStringView piece, Look look) {
+  const qsizetype open = lineCount() - 1;
   if (!lines_.back().wide && !isLatin1(piece)) widenOpenLine();
   const bool wide = lines_.back().wide;
   makeRoomInOpenLine(piece.size() * (wide ? 2 : 1));
@@ -110,8 +182,10 @@ void TranscriptLines::appendToOpenLine(QStringView piece, Look look) {
     for (QChar c : piece) *at++ = char(c.unicode());
     chunk.used += piece.size();
   }
-  if (qsizetype(runs_.size()) == qsizetype(line.firstRun) || runs_.back().look() != look)
-    runs_.emplace_back(line.length, look);
+  if (runCount(open) == 0 || runs_.back().look() != look) {
+    runs_.emplace_back(quint32(line.length), look);
+    countRun(open);
+  }
   line.length += quint32(piece.size());
   characters_ += piece.size();
 }
@@ -119,37 +193,39 @@ void TranscriptLines::appendToOpenLine(QStringView piece, Look look) {
 // The open line is always the last text of the last chunk, so it grows in
 // place; when the chunk is full it moves whole to a new one.
 void TranscriptLines::makeRoomInOpenLine(qsizetype bytes) {
-  Line& line = lines_.back();
   if (!chunks_.empty() && chunks_.back().capacity - chunks_.back().used >= bytes) return;
+  const qsizetype open = lineCount() - 1;
+  const Line& line = lines_.back();
   const qsizetype lineBytes = qsizetype(line.length) * (line.wide ? 2 : 1);
   Chunk fresh;
   fresh.capacity = std::max(kChunkBytes, lineBytes + bytes);
+  fresh.capacity += fresh.capacity & 1;  // every chunk begins at an even address, as wide lines need
+  fresh.base = chunks_.empty() ? 0 : chunks_.back().base + chunks_.back().capacity;
   fresh.bytes = std::make_unique_for_overwrite<char[]>(size_t(fresh.capacity));
   if (lineBytes > 0) {
     Chunk& old = chunks_.back();
-    std::memcpy(fresh.bytes.get(), old.bytes.get() + line.offset, size_t(lineBytes));
+    std::memcpy(fresh.bytes.get(), old.bytes.get() + (addressOf(open) - old.base), size_t(lineBytes));
     old.used -= lineBytes;
   }
   fresh.used = lineBytes;
+  setAddress(open, fresh.base);
   chunks_.push_back(std::move(fresh));
-  line.chunk = quint32(chunks_.size() - 1);
-  line.offset = 0;
 }
 
 // A character beyond Latin-1 arrived: the open line is rewritten two bytes a
-// character, at an even offset.
+// character, at an even address.
 void TranscriptLines::widenOpenLine() {
-  Line& line = lines_.back();
-  const QString existing = lineText(lineCount() - 1);
+  const qsizetype open = lineCount() - 1;
+  const QString existing = lineText(open);
   if (!chunks_.empty()) {
     Chunk& chunk = chunks_.back();
-    chunk.used = line.offset;
-    chunk.used += chunk.used & 1;
-    line.offset = quint32(std::min(chunk.used, chunk.capacity));
-    chunk.used = line.offset;
+    qsizetype offset = addressOf(open) - chunk.base;
+    offset += offset & 1;
+    chunk.used = std::min(offset, chunk.capacity);
+    setAddress(open, chunk.base + chunk.used);
   }
-  line.wide = 1;
-  line.length = 0;
+  lines_.back().wide = 1;
+  lines_.back().length = 0;
   makeRoomInOpenLine(existing.size() * 2);
   Chunk& chunk = chunks_.back();
   std::memcpy(chunk.bytes.get() + chunk.used, existing.utf16(), size_t(existing.size()) * 2);
@@ -158,10 +234,15 @@ void TranscriptLines::widenOpenLine() {
 }
 
 void TranscriptLines::endLine() {
-  const quint32 chunk = chunks_.empty() ? 0 : quint32(chunks_.size() - 1);
-  const quint32 offset = chunks_.empty() ? 0 : quint32(chunks_.back().used);
-  const qsizetype start = textLength() + 2;
-  lines_.push_back(Line{chunk, 0, offset, 0, quint32(runs_.size()), start});
+  const qint64 address = chunks_.empty() ? 0 : chunks_.back().base + chunks_.back().used;
+  const qsizetype line = lineCount();
+  if (line % kBlockLines == 0) {
+    const qsizetype start = textLength() + 2;
+    blocks_.push_back(Block{start, qsizetype(runs_.size()), address});
+  }
+  lines_.push_back(Line{0, 0, 0});
+  runCounts_.push_back(0);
+  setAddress(line, address);
 }
 
 }  // namespace yarnek::qtui

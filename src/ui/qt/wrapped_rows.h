@@ -2,16 +2,20 @@
 // How many screen rows each transcript line takes once wrapped, and where a
 // row lies, without measuring every line: a line counts as one row until it
 // has been laid out (only shown lines ever are), and the sums run in a
-// Fenwick tree, so adding a line, recording a measurement and finding the
-// line at a scroll position each cost O(log n).
+// Fenwick tree over blocks of 64 lines, so adding a line, recording a
+// measurement and finding the line at a scroll position each cost O(log n)
+// and a walk through one block. A line's count takes one byte (more than 254
+// rows, a line of thousands of characters in a narrow window, go in a map),
+// the tree an eighth of a byte a line.
 //
 // A line's own measurement never moves the rows above it, so the row at the
 // top of the view stays put while lines below it are measured.
 
+#include <QList>
 #include <QtGlobal>
 
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace yarnek::qtui {
 
@@ -23,8 +27,8 @@ class WrappedRows {
   void growTo(qsizetype lines);
 
   qsizetype lineCount() const { return qsizetype(rows_.size()); }
-  bool isMeasured(qsizetype line) const { return rows_[size_t(line)] > 0; }
-  int rows(qsizetype line) const { return rows_[size_t(line)] > 0 ? rows_[size_t(line)] : 1; }
+  bool isMeasured(qsizetype line) const { return rows_[line] > 0; }
+  int rows(qsizetype line) const;
   void setRows(qsizetype line, int rows);
   // The line changed: it counts as one row again until measured anew.
   void forget(qsizetype line);
@@ -36,8 +40,16 @@ class WrappedRows {
   std::pair<qsizetype, int> lineAt(qint64 row) const;
 
  private:
-  std::vector<int> rows_;      // 0: not measured, counts as one
-  std::vector<qint64> tree_;   // 1-based Fenwick tree of the rows beyond the first, per line
+  static constexpr qsizetype kBlockLines = 64;
+  // A stored count this high means the line's rows are in manyRows_.
+  static constexpr quint8 kManyRows = 255;
+
+  qsizetype blockCount() const { return qsizetype(tree_.size()) - 1; }
+
+  // QLists grow in place where they can (see TranscriptLines).
+  QList<quint8> rows_;  // 0: not measured, counts as one
+  std::unordered_map<qsizetype, int> manyRows_;
+  QList<qint64> tree_;  // 1-based Fenwick tree of the rows beyond the first, per block of lines
   qint64 extraRows_ = 0;
   qsizetype measured_ = 0;
 };

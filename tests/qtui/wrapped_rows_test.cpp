@@ -1,0 +1,91 @@
+// The wrapped-row sums against a plain list, around the places their
+// bookkeeping changes: the edges of the 64-line blocks the tree sums, the
+// one-byte count overflowing (255 rows and more), a last block not full, and
+// a million lines.
+
+#include "ui/qt/wrapped_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace yarnek::qtui {
+namespace {
+
+// Measures a line, or forgets it with 0 rows.
+struct Measure {
+  qsizetype line;
+  int rows;
+};
+
+// Every row of the line is found in it.
+void expectRowsOf(const WrappedRows& rows, const std::vector<int>& model, const std::vector<qint64>& before,
+                  qsizetype line) {
+  for (int r = 0; r < model[size_t(line)]; ++r) {
+    const auto [found, rowInLine] = rows.lineAt(before[size_t(line)] + r);
+    ASSERT_EQ(found, line) << "row " << r << " of line " << line;
+    ASSERT_EQ(rowInLine, r) << "line " << line;
+  }
+}
+
+TEST(WrappedRows, TallLinesAndBlockEdgesMatchAPlainList) {
+  const struct {
+    const char* name;
+    qsizetype lines;
+    std::vector<Measure> measures;
+  } cases[] = {
+      {"254, 255 and 1000 rows across a block's end", 130, {{62, 254}, {63, 255}, {64, 1000}, {65, 3}}},
+      {"a tall line measured again shorter, another forgotten", 100, {{10, 600}, {10, 2}, {20, 300}, {20, 0}, {21, 4}}},
+      {"a last block of one line", 65, {{63, 2}, {64, 7}}},
+      {"nothing measured", 200, {}},
+      {"a million lines, measured here and there", 1000000,
+       {{0, 2}, {524287, 9}, {524288, 256}, {999935, 3}, {999936, 300}, {999999, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrappedRows rows;
+    rows.reset(0);
+    std::vector<int> model(size_t(c.lines), 1);
+    std::vector<bool> measured(size_t(c.lines), false);
+    // Lines are added as measurements come, as the view adds them as they arrive.
+    for (const Measure& m : c.measures) {
+      rows.growTo(std::max(rows.lineCount(), m.line + 1));
+      if (m.rows == 0) {
+        rows.forget(m.line);
+        model[size_t(m.line)] = 1;
+      } else {
+        rows.setRows(m.line, m.rows);
+        model[size_t(m.line)] = m.rows;
+      }
+      measured[size_t(m.line)] = m.rows != 0;
+    }
+    rows.growTo(c.lines);
+    ASSERT_EQ(rows.lineCount(), c.lines);
+
+    std::vector<qint64> before(size_t(c.lines) + 1, 0);
+    for (size_t line = 0; line < model.size(); ++line) before[line + 1] = before[line] + model[line];
+    EXPECT_EQ(rows.totalRows(), before.back());
+    EXPECT_EQ(rows.measuredCount(), qsizetype(std::count(measured.begin(), measured.end(), true)));
+    for (qsizetype line = 0; line < c.lines; ++line) {
+      ASSERT_EQ(rows.rows(line), model[size_t(line)]) << "line " << line;
+      ASSERT_EQ(rows.isMeasured(line), measured[size_t(line)]) << "line " << line;
+    }
+    // Every row of a short list; of the million, the rows of the lines
+    // around each measured one and at both ends.
+    std::vector<qsizetype> around;
+    if (c.lines <= 1000) {
+      for (qsizetype line = 0; line < c.lines; ++line) around.push_back(line);
+    } else {
+      for (qsizetype line : {qsizetype(0), c.lines - 1}) around.push_back(line);
+      for (const Measure& m : c.measures)
+        for (qsizetype line = std::max<qsizetype>(0, m.line - 70); line < std::min(c.lines, m.line + 70); ++line)
+          around.push_back(line);
+    }
+    for (qsizetype line : around) expectRowsOf(rows, model, before, line);
+    // Past the end: the last row of the last line.
+    EXPECT_EQ(rows.lineAt(before.back() + 5), (std::pair<qsizetype, int>{c.lines - 1, model.back() - 1}));
+  }
+}
+
+}  // namespace
+}  // namespace yarnek::qtui
