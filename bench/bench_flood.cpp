@@ -67,6 +67,10 @@ struct Figures {
     double scrollP50Ms = 0;
     double scrollP99Ms = 0;
     double scrollMaxMs = 0;
+    // CPU time of the client's window thread: what the step cost without the waits for a shared core.
+    double nextCpuMaxMs = 0;
+    double scrollCpuP99Ms = 0;
+    double scrollCpuMaxMs = 0;
   };
   std::optional<Find> find;
 
@@ -76,6 +80,14 @@ struct Figures {
   double addedPerLine() const { return lines > 0 ? addedBytes() / double(lines) : 0; }
   double ratio() const { return textBytes > 0 ? addedBytes() / textBytes : 0; }
 };
+
+// The FIND line's figures in the order it gives them.
+using FindField = double Figures::Find::*;
+constexpr std::array<FindField, 10> kFindFields = {
+    &Figures::Find::firstMs,      &Figures::Find::gapMs,          &Figures::Find::nextMaxMs,
+    &Figures::Find::nextMeanMs,   &Figures::Find::scrollP50Ms,    &Figures::Find::scrollP99Ms,
+    &Figures::Find::scrollMaxMs,  &Figures::Find::nextCpuMaxMs,   &Figures::Find::scrollCpuP99Ms,
+    &Figures::Find::scrollCpuMaxMs};
 
 std::optional<Figures> runOnce(const QString& client, const QString& address, int lines, bool xvfb) {
   bench::FloodServer server(QHostAddress(address), lines, QStringLiteral("flooder"));
@@ -133,14 +145,21 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   const QRegularExpressionMatch found = QRegularExpression(
       QStringLiteral("FIND first_ms=([\\d.]+) find_gap_ms=([\\d.]+) next_max_ms=([\\d.]+) next_mean_ms=([\\d.]+) "
                      "enters=\\d+ scrolled=\\d+ marked=\\d+ scroll_p50_ms=([\\d.]+) scroll_p99_ms=([\\d.]+) "
-                     "scroll_max_ms=([\\d.]+)")).match(out);
-  if (found.hasMatch())
-    f.find = Figures::Find{found.captured(1).toDouble(), found.captured(2).toDouble(), found.captured(3).toDouble(),
-                           found.captured(4).toDouble(), found.captured(5).toDouble(), found.captured(6).toDouble(),
-                           found.captured(7).toDouble()};
-  else
+                     "scroll_max_ms=([\\d.]+) jumps=\\d+ next_cpu_max_ms=([\\d.]+) scroll_cpu_p99_ms=([\\d.]+) "
+                     "scroll_cpu_max_ms=([\\d.]+)")).match(out);
+  if (found.hasMatch()) {
+    Figures::Find find;
+    for (size_t i = 0; i < kFindFields.size(); ++i) find.*kFindFields[i] = found.captured(int(i) + 1).toDouble();
+    f.find = find;
+    // An Enter across half the transcript that left the view where it was did not show its match.
+    const QRegularExpressionMatch moved = QRegularExpression(QStringLiteral("enters=(\\d+) scrolled=(\\d+)")).match(out);
+    if (moved.captured(1) != moved.captured(2))
+      std::fprintf(stderr, "only %s of %s Enters scrolled the view\n", qPrintable(moved.captured(2)),
+                   qPrintable(moved.captured(1)));
+  } else {
     std::fprintf(stderr, "no find figures from the client:\n%s\n%s\n", qPrintable(out),
                  qPrintable(QString::fromUtf8(process.readAllStandardError())));
+  }
   return f;
 }
 
@@ -152,10 +171,6 @@ struct FindRow {
   Figures::Find find;
 };
 
-using FindField = double Figures::Find::*;
-constexpr std::array<FindField, 7> kFindFields = {
-    &Figures::Find::firstMs,     &Figures::Find::gapMs,       &Figures::Find::nextMaxMs,  &Figures::Find::nextMeanMs,
-    &Figures::Find::scrollP50Ms, &Figures::Find::scrollP99Ms, &Figures::Find::scrollMaxMs};
 
 // Each figure on its own: the median and the worst need not come from one run.
 Figures::Find summarise(const std::vector<Figures::Find>& runs, bool worst) {
@@ -171,13 +186,15 @@ Figures::Find summarise(const std::vector<Figures::Find>& runs, bool worst) {
 
 void printFindTable(const std::vector<FindRow>& rows) {
   std::printf("\nfind and scroll after the flood (goals: Enter <= 50 ms, typing holds the window <= 100 ms, "
-              "a jump paints within 16.7 ms)\n");
-  std::printf("%-9s %8s %6s %9s %12s %12s %13s %10s %10s %10s\n", "display", "lines", "run", "first ms",
-              "find gap ms", "Enter max ms", "Enter mean ms", "jump p50", "jump p99", "jump max");
+              "a jump paints within 16.7 ms; all in ms)\n");
+  std::printf("%-9s %8s %6s %9s %9s %10s %11s %9s %9s %9s %13s %13s %13s\n", "display", "lines", "run", "first ms",
+              "find gap", "Enter max", "Enter mean", "jump p50", "jump p99", "jump max", "Enter max CPU",
+              "jump p99 CPU", "jump max CPU");
   for (const FindRow& r : rows)
-    std::printf("%-9s %8d %6s %9.1f %12.1f %12.2f %13.2f %10.2f %10.2f %10.2f\n", r.display, r.lines,
-                qPrintable(r.run), r.find.firstMs, r.find.gapMs, r.find.nextMaxMs, r.find.nextMeanMs,
-                r.find.scrollP50Ms, r.find.scrollP99Ms, r.find.scrollMaxMs);
+    std::printf("%-9s %8d %6s %9.1f %9.1f %10.2f %11.2f %9.2f %9.2f %9.2f %13.2f %13.2f %13.2f\n", r.display,
+                r.lines, qPrintable(r.run), r.find.firstMs, r.find.gapMs, r.find.nextMaxMs, r.find.nextMeanMs,
+                r.find.scrollP50Ms, r.find.scrollP99Ms, r.find.scrollMaxMs, r.find.nextCpuMaxMs,
+                r.find.scrollCpuP99Ms, r.find.scrollCpuMaxMs);
   std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "transcript_find_probe.h"
 
 #include "flood_find_words.h"
+#include "process_stats.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -45,6 +46,19 @@ bool parseCount(const QString& count, int& ordinal, int& total) {
   total = m.captured(2).toInt();
   return true;
 }
+
+// Wall and CPU time of one step: on a shared machine a slow step that cost
+// little CPU was waiting for the core, not working.
+class StepClock {
+ public:
+  StepClock() : wall_(monotonicNanoseconds()), cpu_(threadCpuNanoseconds()) {}
+  double wallMs() const { return double(monotonicNanoseconds() - wall_) / 1e6; }
+  double cpuMs() const { return double(threadCpuNanoseconds() - cpu_) / 1e6; }
+
+ private:
+  std::int64_t wall_;
+  std::int64_t cpu_;
+};
 
 // The nearest-rank percentile.
 double percentile(std::vector<double> samples, double fraction) {
@@ -171,11 +185,11 @@ bool TranscriptFindProbe::eventFilter(QObject* watched, QEvent* event) {
 void TranscriptFindProbe::pressEnter() {
   QScrollBar* bar = transcript_->verticalScrollBar();
   const int before = bar->value();
-  QElapsedTimer clock;
-  clock.start();
+  const StepClock clock;
   press(txtFind_, Qt::Key_Return);
   transcript_->viewport()->repaint();
-  enterMs_.push_back(double(clock.nsecsElapsed()) / 1e6);
+  enterMs_.push_back(clock.wallMs());
+  enterCpuMs_.push_back(clock.cpuMs());
   if (bar->value() != before) ++scrolled_;
   int ordinal = 0, total = 0;
   const int expected = expectedOrdinal_ % marked_ + 1;
@@ -189,11 +203,11 @@ void TranscriptFindProbe::pressEnter() {
 void TranscriptFindProbe::jumpAndPaint() {
   QScrollBar* bar = transcript_->verticalScrollBar();
   const int to = std::uniform_int_distribution<int>(0, bar->maximum())(places_);
-  QElapsedTimer clock;
-  clock.start();
+  const StepClock clock;
   bar->setValue(to);
   transcript_->viewport()->repaint();
-  jumpMs_.push_back(double(clock.nsecsElapsed()) / 1e6);
+  jumpMs_.push_back(clock.wallMs());
+  jumpCpuMs_.push_back(clock.cpuMs());
 }
 
 QString TranscriptFindProbe::figuresLine() const {
@@ -201,7 +215,8 @@ QString TranscriptFindProbe::figuresLine() const {
       enterMs_.empty() ? 0 : std::accumulate(enterMs_.begin(), enterMs_.end(), 0.0) / double(enterMs_.size());
   return QStringLiteral(
              "FIND first_ms=%1 find_gap_ms=%2 next_max_ms=%3 next_mean_ms=%4 enters=%5 scrolled=%6 marked=%7 "
-             "scroll_p50_ms=%8 scroll_p99_ms=%9 scroll_max_ms=%10 jumps=%11")
+             "scroll_p50_ms=%8 scroll_p99_ms=%9 scroll_max_ms=%10 jumps=%11 next_cpu_max_ms=%12 "
+             "scroll_cpu_p99_ms=%13 scroll_cpu_max_ms=%14")
       .arg(firstMs_, 0, 'f', 2)
       .arg(std::max(0.0, double(findLateNs_) / 1e6), 0, 'f', 1)
       .arg(percentile(enterMs_, 1.0), 0, 'f', 2)
@@ -212,7 +227,10 @@ QString TranscriptFindProbe::figuresLine() const {
       .arg(percentile(jumpMs_, 0.5), 0, 'f', 2)
       .arg(percentile(jumpMs_, 0.99), 0, 'f', 2)
       .arg(percentile(jumpMs_, 1.0), 0, 'f', 2)
-      .arg(jumpMs_.size());
+      .arg(jumpMs_.size())
+      .arg(percentile(enterCpuMs_, 1.0), 0, 'f', 2)
+      .arg(percentile(jumpCpuMs_, 0.99), 0, 'f', 2)
+      .arg(percentile(jumpCpuMs_, 1.0), 0, 'f', 2);
 }
 
 }  // namespace yarnek::bench

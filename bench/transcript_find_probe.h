@@ -39,7 +39,9 @@ class TranscriptFindProbe : public QObject {
   bool onTick(qint64 lateNs);
   QString error() const { return error_; }
   // "FIND first_ms=<ms> find_gap_ms=<ms> next_max_ms=<ms> next_mean_ms=<ms>
-  //  enters=<n> marked=<n> scroll_p50_ms=<ms> scroll_p99_ms=<ms> scroll_max_ms=<ms> jumps=<n>"
+  //  enters=<n> scrolled=<n> marked=<n> scroll_p50_ms=<ms> scroll_p99_ms=<ms> scroll_max_ms=<ms> jumps=<n>
+  //  next_cpu_max_ms=<ms> scroll_cpu_p99_ms=<ms> scroll_cpu_max_ms=<ms>": the times are wall
+  //  times, the last three what the steps cost in CPU time of the window's thread.
   QString figuresLine() const;
 
  protected:
@@ -71,8 +73,10 @@ class TranscriptFindProbe : public QObject {
   int marked_ = 0;
   int expectedOrdinal_ = 0;
   std::vector<double> enterMs_;
+  std::vector<double> enterCpuMs_;
   int scrolled_ = 0;  // Enters that moved the scroll bar
   std::vector<double> jumpMs_;
+  std::vector<double> jumpCpuMs_;
   std::mt19937 places_{20261216};
 };
 
