@@ -152,7 +152,8 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
     for (size_t i = 0; i < kFindFields.size(); ++i) find.*kFindFields[i] = found.captured(int(i) + 1).toDouble();
     f.find = find;
     // An Enter across half the transcript that left the view where it was did not show its match.
-    const QRegularExpressionMatch moved = QRegularExpression(QStringLiteral("enters=(\\d+) scrolled=(\\d+)")).match(out);
+    const QRegularExpressionMatch moved =
+        QRegularExpression(QStringLiteral("enters=(\\d+) scrolled=(\\d+)")).match(out);
     if (moved.captured(1) != moved.captured(2))
       std::fprintf(stderr, "only %s of %s Enters scrolled the view\n", qPrintable(moved.captured(2)),
                    qPrintable(moved.captured(1)));

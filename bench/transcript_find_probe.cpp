@@ -125,8 +125,11 @@ bool TranscriptFindProbe::onTick(qint64 lateNs) {
     case Step::TypeFirst:
       if (typeInto(kFirstLineWord)) go(Step::WaitFirst);
       break;
-    case Step::WaitFirst:  // the event filter takes it on
-      if (inStep_.elapsed() > kSearchMs) fail(QStringLiteral("the first line's word was not found: ") + lblFindCount_->text());
+    case Step::WaitFirst:
+      if (firstMs_ >= 0)  // the event filter saw the match painted
+        go(Step::ReopenBar);
+      else if (inStep_.elapsed() > kSearchMs)
+        fail(QStringLiteral("the first line's word was not found: ") + lblFindCount_->text());
       break;
     case Step::ReopenBar:
       if (chat_->focusWidget() == txtFind_ && txtFind_->selectedText() == txtFind_->text())
@@ -174,11 +177,10 @@ bool TranscriptFindProbe::typeInto(QLatin1String word) {
 
 bool TranscriptFindProbe::eventFilter(QObject* watched, QEvent* event) {
   // The first paint that shows the only match: the count says so and the view has scrolled to it.
-  if (step_ == Step::WaitFirst && event->type() == QEvent::Paint && watched == transcript_->viewport() &&
-      lblFindCount_->text() == QLatin1String("1 of 1")) {
+  // Only noted: keys sent from inside a paint would run the find bar in the middle of it.
+  if (step_ == Step::WaitFirst && firstMs_ < 0 && event->type() == QEvent::Paint &&
+      watched == transcript_->viewport() && lblFindCount_->text() == QLatin1String("1 of 1"))
     firstMs_ = double(sinceLastLetter_.nsecsElapsed()) / 1e6;
-    go(Step::ReopenBar);
-  }
   return false;
 }
 

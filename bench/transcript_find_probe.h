@@ -6,9 +6,12 @@
 //
 // - the first line's word (kFirstLineWord): Ctrl+F, the word typed a letter
 //   every 100 ms; from the last letter until the view paints with the count
-//   at "1 of 1", and the longest the event loop was held up meanwhile;
-// - Enter across the lines that hold kMarkedLinesWord (first, middle, last):
-//   each Enter until its match is current ("2 of 3") and painted in view;
+//   at "1 of 1";
+// - kMarkedLinesWord (in the first, the middle and the last line) typed over
+//   it; the longest the event loop was held up from the first letter of the
+//   first word until this one's count was complete;
+// - Enter from match to match across the transcript: each Enter until its
+//   match is current ("2 of 3") and painted in view;
 // - the scroll bar set to random places over the whole transcript (a fixed
 //   seed), each followed by a synchronous paint of the view.
 //
