@@ -91,7 +91,6 @@ void TranscriptFindProbe::go(Step step) {
   typed_ = 0;
   switch (step) {
     case Step::Activate:
-      chat_->raise();
       chat_->activateWindow();
       break;
     case Step::OpenBar:
