@@ -123,7 +123,10 @@ void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, R
     const QString reason = why == RoomRegistry::AddResult::Full
                                ? QStringLiteral("the server holds its limit of %1 rooms").arg(rooms_.maxRooms())
                                : QStringLiteral("not a room name a client can join");
-    log_(QStringLiteral("#%1 could not make the room \"%2\": %3").arg(from.id()).arg(room, reason));
+    // A name too long to be a room's is too long to write out in full, too.
+    log_(room.size() > kMaxNameLength
+             ? QStringLiteral("#%1 could not make a room named with %2 characters: %3").arg(from.id()).arg(room.size()).arg(reason)
+             : QStringLiteral("#%1 could not make the room \"%2\": %3").arg(from.id()).arg(room, reason));
   }
   // A RoomList is the one answer a client shows whatever it is doing: after
   // CreateRoom it replaces the entry the client added for itself, and after

@@ -110,6 +110,20 @@ TEST_F(RoomsTest, ManyCreatedRoomsHoldOnePlace) {
   EXPECT_TRUE(bob.waitFor(QStringLiteral("RoomList Lobby (0)/Games (0)/r1499 (0)/Den (0)/")));
 }
 
+TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
+  ChatTestClient& alice = loggedIn(QStringLiteral("alice"));
+  for (const QString& name : {QStringLiteral("a/b"), QStringLiteral("x (y"), QString(300, u'r')}) {
+    alice.take();
+    alice.send(MakeJoinRoomPacket(name, QStringLiteral("alice")));
+    EXPECT_EQ(alice.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
+  }
+  settle();
+  EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
+  EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join")).size(), 1)
+      << log_.join(u'\n').toStdString();
+  EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room named with 300 characters")).size(), 1);
+}
+
 class RoomLimitTest : public RoomsTest {
  protected:
   void SetUp() override {
