@@ -57,10 +57,8 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
     return;
   }
   const QString key = nickname.toLower();
-  // A session on its way out no longer holds its nickname: whoever comes
-  // back under it is not kept waiting for the close to be tidied up.
   const ClientSession* holder = byNickname_.value(key);
-  if (holder != nullptr && holder != &from && !holder->isClosing()) {
+  if (holder != nullptr && holder != &from) {
     refuseLogin(from, nickname, QStringLiteral("already in use"));
     return;
   }
@@ -83,7 +81,10 @@ void PacketRouter::refuseLogin(ClientSession& from, const QString& nickname, con
   if (log_) {
     // A nickname too long to take is too long to write out in full, too.
     log_(nickname.size() > kMaxNicknameLength
-             ? QStringLiteral("#%1 refused a nickname of %2 characters: %3").arg(from.id()).arg(nickname.size()).arg(why)
+             ? QStringLiteral("#%1 refused a nickname of %2 characters: %3")
+                   .arg(from.id())
+                   .arg(nickname.size())
+                   .arg(why)
              : QStringLiteral("#%1 refused the nickname \"%2\": %3").arg(from.id()).arg(nickname, why));
   }
   // The protocol has no refusal: the closed connection is what the client
@@ -125,7 +126,10 @@ void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, R
                                : QStringLiteral("not a room name a client can join");
     // A name too long to be a room's is too long to write out in full, too.
     log_(room.size() > kMaxNameLength
-             ? QStringLiteral("#%1 could not make a room named with %2 characters: %3").arg(from.id()).arg(room.size()).arg(reason)
+             ? QStringLiteral("#%1 could not make a room named with %2 characters: %3")
+                   .arg(from.id())
+                   .arg(room.size())
+                   .arg(reason)
              : QStringLiteral("#%1 could not make the room \"%2\": %3").arg(from.id()).arg(room, reason));
   }
   // A RoomList is the one answer a client shows whatever it is doing: after

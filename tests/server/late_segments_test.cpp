@@ -68,7 +68,8 @@ TEST_P(LateSegments, AnsweredOnceWhole) {
       ASSERT_TRUE(client.waitFor(QStringLiteral("RoomList Lobby (0)/Games (0)/")));
       settle();
       EXPECT_EQ(client.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
-      EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"hello there\"")).size(), 1) << log_.join(u'\n').toStdString();
+      EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"hello there\"")).size(), 1)
+          << log_.join(u'\n').toStdString();
       break;
     }
     case Kind::RoomMessage: {

@@ -116,7 +116,9 @@ TEST_P(RefusedNicknames, ConnectionClosedAndWhyLogged) {
       << log_.join(u'\n').toStdString();
   EXPECT_EQ(log_.filter(QStringLiteral("#2 closed: its nickname was refused")).size(), 1);
   EXPECT_TRUE(logIsClean(log_)) << log_.join(u'\n').toStdString();
-  for (const QString& line : std::as_const(log_)) EXPECT_FALSE(line.startsWith(u"#3 logged in as \"root\"")) << line.toStdString();
+  for (const QString& line : std::as_const(log_)) {
+    EXPECT_FALSE(line.startsWith(u"#3 logged in as \"root\"")) << line.toStdString();
+  }
 
   EXPECT_EQ(alice.take(), QStringList{});  // nobody saw the refused user
   EXPECT_EQ(loggedIn(QStringLiteral("bob")).events(), QStringList{QStringLiteral("RoomList Lobby (1)/Games (0)/")});

@@ -119,8 +119,8 @@ TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   }
   settle();
   EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
-  EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join")).size(), 1)
-      << log_.join(u'\n').toStdString();
+  const QString invalid = QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join");
+  EXPECT_EQ(log_.filter(invalid).size(), 1) << log_.join(u'\n').toStdString();
   EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room named with 300 characters")).size(), 1);
 }
 
@@ -143,8 +143,8 @@ TEST_F(RoomLimitTest, RoomTheServerCannotMakeIsAnsweredWithTheRoomList) {
   bob.take();
   bob.createRoom(QStringLiteral("Attic"));
   EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/Den (0)/"));
-  EXPECT_EQ(log_.filter(QStringLiteral("#2 could not make the room \"Attic\": the server holds its limit of 3 rooms")).size(), 1)
-      << log_.join(u'\n').toStdString();
+  const QString full = QStringLiteral("#2 could not make the room \"Attic\": the server holds its limit of 3 rooms");
+  EXPECT_EQ(log_.filter(full).size(), 1) << log_.join(u'\n').toStdString();
 
   // JoinRoom: no user list, but the room list again, to pick another room.
   bob.take();
