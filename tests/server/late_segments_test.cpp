@@ -124,5 +124,20 @@ std::vector<LateCase> lateCases() {
 INSTANTIATE_TEST_SUITE_P(Cuts, LateSegments, ::testing::ValuesIn(lateCases()),
                          [](const auto& info) { return info.param.name; });
 
+// As someone typing into a terminal would send it: every byte on its own,
+// each one after a pause longer than the quiet time.
+TEST_F(ServerTest, LoginTypedByteByByteIsAnsweredOnce) {
+  ChatTestClient& client = connectClient();
+  const QByteArray bytes = encodeWindows1252(MakeLoginPacket(QStringLiteral("ab")));
+  for (char byte : bytes) {
+    client.sendBytes(QByteArray(1, byte));
+    pumpEvents(100ms);
+  }
+  ASSERT_TRUE(client.waitFor(QStringLiteral("RoomList Lobby (0)/Games (0)/")));
+  settle();
+  EXPECT_EQ(client.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
+  EXPECT_TRUE(client.isConnected());
+}
+
 }  // namespace
 }  // namespace yarnek::test
