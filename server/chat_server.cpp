@@ -1,5 +1,7 @@
 #include "server/chat_server.h"
 
+#include "server/log_escaping.h"
+
 #include <QTcpSocket>
 
 namespace yarnek::server {
@@ -8,8 +10,9 @@ ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       log_(std::move(log)),
+      rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
-  for (const QString& room : options_.rooms) rooms_.addRoom(room);
+  for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);
   connect(&listener_, &QTcpServer::newConnection, this, &ChatServer::acceptPending);
   probeTimer_.setInterval(options_.probeInterval);
   connect(&probeTimer_, &QTimer::timeout, this, &ChatServer::probeAll);
@@ -65,7 +68,8 @@ void ChatServer::probeAll() {
 }
 
 void ChatServer::log(const QString& line) const {
-  if (log_) log_(line);
+  // Every line passes here, so text a client chose is escaped whoever wrote it in.
+  if (log_) log_(escapeForLog(line));
 }
 
 }  // namespace yarnek::server
