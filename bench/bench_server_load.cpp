@@ -183,7 +183,10 @@ bool Bench::fill(const char* phase, LoadClients& clients, ServerProcess& server,
               phase, clients.loggedIn(), count, secondsBetween(start, Clock::now()),
               listenOverflows() - overflowsBefore, clients.connectFailures(),
               errorName(clients.commonConnectError()).c_str(), clients.closedByServer());
-  if (!allIn) std::printf("%s: gave up waiting after %.0f s\n", phase, secondsBetween(start, Clock::now()));
+  if (!allIn) {
+    std::printf("%s: gave up waiting after %.0f s, %d still without a RoomList (%d of them not connected)\n", phase,
+                secondsBetween(start, Clock::now()), clients.awaitingLogin(), clients.connecting());
+  }
   if (!server.running()) {
     std::printf("%s: the server ended (%s)\n", phase, server.stop().c_str());
     return false;
@@ -222,9 +225,11 @@ void Bench::logins(int run) {
               clients.loggedIn(), count, seconds, seconds > 0 ? clients.loggedIn() / seconds : 0.0, overflows,
               serverCpu);
   if (!allIn || clients.connectFailures() > 0 || clients.closedByServer() > 0) {
-    std::printf("logins (run %d): %s; connect failures: %d (most: %s), closed by server: %d\n", run,
-                allIn ? "all answered" : "gave up waiting", clients.connectFailures(),
-                errorName(clients.commonConnectError()).c_str(), clients.closedByServer());
+    std::printf("logins (run %d): %s; %d still without a RoomList (%d of them not connected), connect failures: "
+                "%d (most: %s), closed by server: %d\n",
+                run, allIn ? "all answered" : "gave up waiting", clients.awaitingLogin(), clients.connecting(),
+                clients.connectFailures(), errorName(clients.commonConnectError()).c_str(),
+                clients.closedByServer());
   }
   if (!server.running()) std::printf("logins (run %d): the server ended (%s)\n", run, server.stop().c_str());
   note("logins: seconds to the last RoomList", seconds);
@@ -453,7 +458,7 @@ int main(int argc, char** argv) {
       std::sort(values.begin(), values.end());
       const std::size_t n = values.size();
       const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-      std::printf("  %s: %.4g (%.4g-%.4g)\n", name.c_str(), median, values.front(), values.back());
+      std::printf("  %s: %.1f (%.1f-%.1f)\n", name.c_str(), median, values.front(), values.back());
     }
   }
   return 0;
