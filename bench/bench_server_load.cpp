@@ -287,6 +287,7 @@ void Bench::fanout(int run) {
   const std::int64_t messagesBefore = clients.messages();
   const int droppedBefore = clients.closedByServer();
   const double cpuBefore = cpuSecondsOf(server.pid());
+  const double ownCpuBefore = cpuSeconds();
   const Clock::time_point start = Clock::now();
   int sent = 0;
   const auto sendMore = [&] {
@@ -314,10 +315,10 @@ void Bench::fanout(int run) {
   std::vector<std::int64_t>& latencies = clients.latencies();
   const double p50 = percentile(latencies, 0.50) / 1e6, p99 = percentile(latencies, 0.99) / 1e6;
   std::printf("fan-out (run %d): %lld of %lld deliveries in %.2f s (%.0f/s), latency p50 %.1f ms, p99 %.1f ms, "
-              "readers dropped: %d, server CPU %.2f s%s\n",
+              "readers dropped: %d, server CPU %.2f s, benchmark CPU %.2f s%s\n",
               run, static_cast<long long>(deliveries), static_cast<long long>(total) * readers, seconds,
               seconds > 0 ? double(deliveries) / seconds : 0.0, p50, p99, clients.closedByServer() - droppedBefore,
-              cpu, done ? "" : " (gave up waiting)");
+              cpu, cpuSeconds() - ownCpuBefore, done ? "" : " (gave up waiting)");
   note("fan-out: deliveries per second", seconds > 0 ? double(deliveries) / seconds : 0.0);
   note("fan-out: latency p50 ms", p50);
   note("fan-out: latency p99 ms", p99);
@@ -339,6 +340,7 @@ void Bench::burst(int run) {
   long rssPeak = rssBefore;
   const std::int64_t messagesBefore = clients.messages();
   const int droppedBefore = clients.closedByServer();
+  const double ownCpuBefore = cpuSeconds();
   const Clock::time_point start = Clock::now();
   Clock::time_point nextSample = start;
   int sent = 0;
@@ -374,12 +376,12 @@ void Bench::burst(int run) {
   const bool senderDropped = clients.clients()[0].closedByServer;
   std::printf("burst (run %d): %d messages of %zu bytes (%.1f MiB) to %d readers: server RSS %.1f MiB before, "
               "peak %.1f MiB sampled, VmHWM %.1f MiB; readers dropped: %d%s; messages per reader min %lld max "
-              "%lld; %s %.2f s; %lld deliveries\n",
+              "%lld; %s %.2f s; %lld deliveries, benchmark CPU %.2f s\n",
               run, total, packetSize, double(total) * double(packetSize) / (1 << 20), kRoomSize - 1,
               rssBefore / 1024.0, rssPeak / 1024.0, hwm / 1024.0, dropped - (senderDropped ? 1 : 0),
               senderDropped ? " (and the sender)" : "", static_cast<long long>(least),
               static_cast<long long>(most), done ? "every reader had every message after" : "gave up after",
-              seconds, static_cast<long long>(clients.messages() - messagesBefore));
+              seconds, static_cast<long long>(clients.messages() - messagesBefore), cpuSeconds() - ownCpuBefore);
   if (!server.running()) std::printf("burst (run %d): the server ended (%s)\n", run, server.stop().c_str());
   note("burst: server RSS before MiB", rssBefore / 1024.0);
   note("burst: server peak RSS MiB", std::max(rssPeak, hwm) / 1024.0);
