@@ -115,7 +115,7 @@ long listenOverflows() {
   return -1;
 }
 
-std::string errorName(int error) { return error == 0 ? "none" : std::strerror(error); }
+std::string errorName(int error) { return error == 0 ? "none or an orderly end" : std::strerror(error); }
 
 double percentile(std::vector<std::int64_t>& values, double fraction) {
   if (values.empty()) return 0;
@@ -179,10 +179,11 @@ bool Bench::fill(const char* phase, LoadClients& clients, ServerProcess& server,
       [&] { return clients.size() == count && clients.awaitingLogin() == 0; },
       start + std::max<Clock::duration>(kLoginTimeout, kFillTimePerClient * count), 50ms, topUp);
   std::printf("%s: %d of %d logged in after %.2f s (listen overflows: %ld, connect failures: %d, most: %s, "
-              "closed by server: %d)\n",
+              "closed by server: %d, most: %s)\n",
               phase, clients.loggedIn(), count, secondsBetween(start, Clock::now()),
               listenOverflows() - overflowsBefore, clients.connectFailures(),
-              errorName(clients.commonConnectError()).c_str(), clients.closedByServer());
+              errorName(clients.commonError(true)).c_str(), clients.closedByServer(),
+              errorName(clients.commonError(false)).c_str());
   if (!allIn) {
     std::printf("%s: gave up waiting after %.0f s, %d still without a RoomList (%d of them not connected)\n", phase,
                 secondsBetween(start, Clock::now()), clients.awaitingLogin(), clients.connecting());
@@ -226,10 +227,10 @@ void Bench::logins(int run) {
               serverCpu);
   if (!allIn || clients.connectFailures() > 0 || clients.closedByServer() > 0) {
     std::printf("logins (run %d): %s; %d still without a RoomList (%d of them not connected), connect failures: "
-                "%d (most: %s), closed by server: %d\n",
-                run, allIn ? "all answered" : "gave up waiting", clients.awaitingLogin(), clients.connecting(),
-                clients.connectFailures(), errorName(clients.commonConnectError()).c_str(),
-                clients.closedByServer());
+                "%d (most: %s), closed by server: %d (most: %s)\n",
+                run, allIn ? "none left waiting" : "gave up waiting", clients.awaitingLogin(), clients.connecting(),
+                clients.connectFailures(), errorName(clients.commonError(true)).c_str(), clients.closedByServer(),
+                errorName(clients.commonError(false)).c_str());
   }
   if (!server.running()) std::printf("logins (run %d): the server ended (%s)\n", run, server.stop().c_str());
   note("logins: seconds to the last RoomList", seconds);

@@ -162,10 +162,11 @@ void LoadClients::runFor(std::chrono::milliseconds duration, const std::function
   runUntil([] { return false; }, Clock::now() + duration, std::chrono::milliseconds(50), eachTurn);
 }
 
-int LoadClients::commonConnectError() const {
+int LoadClients::commonError(bool ofConnects) const {
   std::map<int, int> counts;
   for (const LoadClient& client : clients_) {
-    if (client.connectError != 0) ++counts[client.connectError];
+    const bool failedConnect = client.state == LoadClient::State::Closed && !client.closedByServer && client.error != 0;
+    if (ofConnects ? failedConnect : client.closedByServer) ++counts[client.error];
   }
   int best = 0, bestCount = 0;
   for (const auto& [error, count] : counts) {
@@ -210,11 +211,12 @@ void LoadClients::closeClient(int index, bool byServer, int error) {
   if (client.state == LoadClient::State::Connecting) {
     --connecting_;
     ++connectFailures_;
-    client.connectError = error;
+    client.error = error;
   } else {
     --connected_;
     if (byServer) {
       client.closedByServer = true;
+      client.error = error;
       ++closedByServer_;
     }
   }

@@ -27,7 +27,7 @@ struct LoadClient {
   bool loggedIn = false;        // its first RoomList came
   bool joined = false;          // the UserList of a room came
   bool watchingWrite = true;    // epoll waits for room to write (a connect's end, unsent bytes)
-  int connectError = 0;         // errno of a connect that failed
+  int error = 0;                // errno of a failed connect, or of the server's close (0: an orderly end)
   std::int64_t probes = 0;      // Probes answered
   std::int64_t messages = 0;    // RoomMessages received
   std::string carry;            // the start of a packet that is not whole yet
@@ -80,8 +80,9 @@ class LoadClients {
   // When the last client got its first RoomList, and the last room message arrived.
   Clock::time_point lastLogin() const { return lastLogin_; }
   Clock::time_point lastMessage() const { return lastMessage_; }
-  // The most common errno of failed connects, 0 if none failed.
-  int commonConnectError() const;
+  // The most common errno among failed connects, or among the connections
+  // the server ended (0 there: an orderly end, or none ended).
+  int commonError(bool ofConnects) const;
 
  private:
   void onWritable(int index);
