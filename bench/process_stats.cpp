@@ -1,6 +1,7 @@
 #include "process_stats.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +10,8 @@
 namespace yarnek::bench {
 namespace {
 
-long statusFieldKiB(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
+long statusFieldKiB(const char* path, const char* field) {
+  std::FILE* status = std::fopen(path, "r");
   if (!status) return 0;
   char line[256];
   long value = 0;
@@ -35,9 +36,39 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-long residentKiB() { return statusFieldKiB("VmRSS"); }
+long residentKiB() { return statusFieldKiB("/proc/self/status", "VmRSS"); }
 
-long peakResidentKiB() { return statusFieldKiB("VmHWM"); }
+long peakResidentKiB() { return statusFieldKiB("/proc/self/status", "VmHWM"); }
+
+double cpuSecondsOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return 0;
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  if (!read) return 0;
+  // The command name in parentheses may hold blanks; the fields after it are
+  // numbered from 3 (state), so utime and stime are the 12th and 13th past it.
+  const char* after = std::strrchr(line, ')');
+  if (!after) return 0;
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+long residentKiBOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+  return statusFieldKiB(path, "VmRSS");
+}
+
+long peakResidentKiBOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+  return statusFieldKiB(path, "VmHWM");
+}
 
 std::int64_t threadCpuNanoseconds() {
   timespec now{};

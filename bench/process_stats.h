@@ -1,6 +1,9 @@
 #pragma once
-// What a benchmark reports about its own process: CPU time spent, resident
-// memory now and at its peak, and a monotonic clock comparable across processes.
+// What a benchmark reports about its own process, or a child it runs: CPU
+// time spent, resident memory now and at its peak, and a monotonic clock
+// comparable across processes.
+
+#include <sys/types.h>
 
 #include <cstdint>
 
@@ -11,6 +14,10 @@ double cpuSeconds();
 // VmRSS and VmHWM from /proc/self/status, in KiB (0 if unreadable).
 long residentKiB();
 long peakResidentKiB();
+// The same figures of another process of this user, from /proc/PID (0 once it is gone).
+double cpuSecondsOf(pid_t pid);
+long residentKiBOf(pid_t pid);
+long peakResidentKiBOf(pid_t pid);
 // CPU time of the calling thread in nanoseconds: what a step cost, apart
 // from the time other processes had the core meanwhile.
 std::int64_t threadCpuNanoseconds();
