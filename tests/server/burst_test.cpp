@@ -3,6 +3,7 @@
 // busy for a while too, and what the server holds for the burst stays near
 // the bound one client may cause, not the burst times the room.
 
+#include "numbered_messages.h"
 #include "server_fixture.h"
 
 #include "server/client_session.h"
@@ -20,12 +21,6 @@ struct Burst {
 };
 
 void PrintTo(const Burst& burst, std::ostream* out) { *out << burst.name; }
-
-// Message i: its number, then filler, so a lost or reordered one shows.
-QString burstMessage(int i, qsizetype size) {
-  QString text = QString::number(i) + u':';
-  return text + QString(size - text.size(), u'x');
-}
 
 class BurstTest : public ServerTest, public ::testing::WithParamInterface<Burst> {
  protected:
@@ -46,33 +41,26 @@ class BurstTest : public ServerTest, public ::testing::WithParamInterface<Burst>
 TEST_P(BurstTest, EveryReaderGetsEveryMessageInOrderAndTheServerHoldsLittle) {
   const Burst& burst = GetParam();
   for (int r = 1; r < burst.readers; r += 2) readers_[r]->stopReading();
-  for (int i = 0; i < burst.messages; ++i) sender_->say(burstMessage(i, burst.messageSize), QStringLiteral("Lobby"));
+  for (int i = 0; i < burst.messages; ++i) sender_->say(numberedMessage(i, burst.messageSize), QStringLiteral("Lobby"));
   const server::OutgoingStats& stats = server_->outgoingStats();
   EXPECT_TRUE(waitUntil([&] { return stats.pauses > 0; })) << "the sender was never slowed down";
   settle();
   for (int r = 1; r < burst.readers; r += 2) readers_[r]->resumeReading();
 
-  // Each reader's messages are checked as they come, so the test holds little too.
-  std::vector<int> next(burst.readers, 0);
-  std::vector<QString> wrong(burst.readers);
+  std::vector<NumberedMessageReader> checks;
+  for (ChatTestClient* reader : readers_) {
+    checks.emplace_back(*reader, QStringLiteral("burst"), QStringLiteral("Lobby"), burst.messageSize);
+  }
   const bool allArrived = waitUntil(
       [&] {
         bool done = true;
-        for (int r = 0; r < burst.readers; ++r) {
-          for (const QString& event : readers_[r]->take()) {
-            const QString expected = QStringLiteral("RoomMessage burst|") + burstMessage(next[r], burst.messageSize) +
-                                     QStringLiteral("|Lobby");
-            if (wrong[r].isEmpty() && event != expected) wrong[r] = event.left(60);
-            ++next[r];
-          }
-          done = done && next[r] >= burst.messages;
-        }
+        for (NumberedMessageReader& check : checks) done = check.readUpTo(burst.messages) && done;
         return done;
       },
       120s);
   for (int r = 0; r < burst.readers; ++r) {
-    EXPECT_EQ(next[r], burst.messages) << "reader " << r;
-    EXPECT_EQ(wrong[r], QString()) << "reader " << r << " after message " << next[r];
+    EXPECT_EQ(checks[r].received(), burst.messages) << "reader " << r;
+    EXPECT_EQ(checks[r].firstWrong(), QString()) << "reader " << r;
   }
   EXPECT_TRUE(allArrived);
 
