@@ -79,6 +79,7 @@ void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseco
 void ClientSession::close(const QString& reason) {
   if (closing_) return;
   closing_ = true;
+  waiting_.clear();
   // What it was sent will never go: whoever caused it may go on.
   queue_.clear([this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
   io_.epoll().remove(socket_.get());
@@ -97,7 +98,7 @@ void ClientSession::handleEvents(quint32 events) {
     return;
   }
   if (events & EPOLLOUT) flush();
-  if ((events & EPOLLIN) && !paused_) {
+  if ((events & EPOLLIN) && !paused_ && waiting_.empty()) {
     readChunk();
   } else if (events & EPOLLHUP) {
     close(QStringLiteral("disconnected"));
@@ -151,13 +152,19 @@ void ClientSession::removeCaused(qsizetype bytes) {
     paused_ = false;
     io_.noteResume();
     if (probeSentAt_) probeSentAt_ = Clock::now();
-    updateInterest();
+    if (waiting_.empty()) {
+      updateInterest();
+    } else {
+      // Not from here: this runs while another session writes.
+      QMetaObject::invokeMethod(this, &ClientSession::routeWaiting, Qt::QueuedConnection);
+    }
   }
 }
 
 void ClientSession::updateInterest() {
   if (closing_) return;
-  const quint32 wanted = (paused_ ? 0u : quint32(EPOLLIN)) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
+  const bool reading = !paused_ && waiting_.empty();
+  const quint32 wanted = (reading ? quint32(EPOLLIN) : 0u) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
   if (wanted == interest_) return;
   interest_ = wanted;
   if (!io_.epoll().modify(socket_.get(), id_, wanted)) closeOnError(errno);
@@ -173,7 +180,21 @@ void ClientSession::onPacket(QStringView packet) {
     probeSentAt_.reset();
     return;
   }
+  // A packet routed may pause this client; the rest of what it read waits.
+  if (paused_ || !waiting_.empty()) {
+    waiting_.push_back(std::move(*parsed));
+    return;
+  }
   emit packetArrived(this, *parsed);
+}
+
+void ClientSession::routeWaiting() {
+  while (!closing_ && !paused_ && !waiting_.empty()) {
+    const ClientPacket packet = std::move(waiting_.front());
+    waiting_.pop_front();
+    emit packetArrived(this, packet);
+  }
+  updateInterest();
 }
 
 }  // namespace yarnek::server

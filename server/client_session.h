@@ -5,15 +5,18 @@
 // recorded here too; which room it is in is the room registry's business.
 //
 // What one client can make the server hold, at most:
-//  - reading: one read chunk (kReadChunk) and the framer's held piece
-//    (maxPacket characters, two bytes each);
-//  - writing: the bytes its packets made the server queue for others and
-//    itself. Past maxCausedBytes its socket is no longer read, so beyond that
-//    bound only the packets of the chunk already read still go out: at most
-//    maxCausedBytes + (kReadChunk + maxPacket) times the receivers of a room.
-//    Those receivers share one array per packet, so the memory behind it is
-//    at most maxCausedBytes + kReadChunk + maxPacket bytes.
-// With the defaults: 2 MiB + 64 KiB reading, and 1 MiB + 64 KiB + 1 MiB writing.
+//  - reading: the framer's held piece (maxPacket characters, two bytes each),
+//    and the packets of one read chunk (kReadChunk) that wait while the
+//    client is paused;
+//  - writing: the bytes its packets made the server queue for others and for
+//    itself. Once they pass maxCausedBytes, its socket is no longer read and
+//    its packets already read wait, so past that bound only the one packet
+//    being routed still goes out: at most maxCausedBytes plus that packet
+//    times its receivers. The receivers share one array per packet, so the
+//    memory behind it is maxCausedBytes plus that one packet (at most
+//    maxPacket bytes and the names the server adds), plus a few dozen bytes of
+//    bookkeeping per receiver.
+// With the defaults, about 2 MiB + 128 KiB reading and 1 MiB + 1 MiB writing.
 
 #include "server/net/unique_fd.h"
 #include "server/outgoing_queue.h"
@@ -25,6 +28,7 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 
 namespace yarnek::server {
@@ -103,6 +107,7 @@ class ClientSession : public QObject {
  private:
   void readChunk();
   void onPacket(QStringView packet);
+  void routeWaiting();
   void updateInterest();
   void closeOnError(int error);
 
@@ -113,6 +118,7 @@ class ClientSession : public QObject {
   SessionIo& io_;
   ClientPacketStream stream_;
   OutgoingQueue queue_;
+  std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed
   QString nickname_;
   std::optional<Clock::time_point> probeSentAt_;
   Clock::time_point lastProgress_{};  // when the queue last began to fill or was written to

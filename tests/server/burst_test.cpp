@@ -6,7 +6,6 @@
 #include "numbered_messages.h"
 #include "server_fixture.h"
 
-#include "server/client_session.h"
 
 namespace yarnek::test {
 namespace {
@@ -68,12 +67,11 @@ TEST_P(BurstTest, EveryReaderGetsEveryMessageInOrderAndTheServerHoldsLittle) {
   EXPECT_TRUE(sender_->isConnected());
   EXPECT_EQ(server_->sessionCount(), burst.readers + 1);
 
-  // Past its bound the sender is no longer read, so beyond it only what one
-  // read brought in still goes out to every reader.
+  // Past its bound the sender is no longer read and what it sent waits, so
+  // beyond it only the message being routed still goes out to every reader.
   const server::SessionLimits limits = defaultOptions().limits;
   const qsizetype messageBytes = burst.messageSize + 64;  // text, names and separators
-  EXPECT_LE(stats.peakQueuedBytes,
-            limits.maxCausedBytes + burst.readers * (server::ClientSession::kReadChunk + messageBytes));
+  EXPECT_LE(stats.peakQueuedBytes, limits.maxCausedBytes + burst.readers * messageBytes);
   EXPECT_EQ(stats.queuedBytes, 0);
   EXPECT_EQ(stats.pauses, stats.resumes);
   RecordProperty("peakQueuedBytes", std::to_string(stats.peakQueuedBytes));
