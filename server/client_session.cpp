@@ -60,8 +60,10 @@ void ClientSession::send(const QString& packet) {
 
 void ClientSession::probe(Clock::time_point now) {
   if (closing_ || probeSentAt_) return;
+  // One string for every session, so all their queues share its bytes.
+  static const QString kProbe = MakeProbePacket();
   const SessionIo::CauseScope nobody(io_, kNoCause);
-  send(MakeProbePacket());
+  send(kProbe);
   probeSentAt_ = now;
 }
 

@@ -40,8 +40,8 @@ void SessionIo::flushSoon(ClientSession& session) {
 
 void SessionIo::flushPending() {
   flushPosted_ = false;
-  // A flush may queue more (a resumed client is read only later, so not
-  // here), yet take the list first so nothing added meanwhile is lost.
+  // Writing credits senders, which may queue more for a later pass; the
+  // list is taken first so nothing added meanwhile is lost.
   const QList<SessionId> ids = std::exchange(toFlush_, {});
   for (SessionId id : ids) {
     if (ClientSession* session = sessions_.value(id)) session->flush();
