@@ -74,13 +74,17 @@ void ChatServer::acceptPending() {
     if (!accepted) {
       if (listener_.lastAcceptError() != 0) {
         // Out of file descriptors, most likely: the pending connection stays
-        // in the backlog, and accepting waits until a session closes rather
-        // than waking for it again and again.
-        log(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
+        // in the backlog, and accepting waits until a session closes (or the
+        // next tick) rather than waking for it again and again.
+        if (!acceptFailing_) {
+          log(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
+        }
+        acceptFailing_ = true;
         setAccepting(false);
       }
       return;
     }
+    acceptFailing_ = false;
     const SessionId id = nextId_++;
     auto* session = new ClientSession(id, std::move(accepted->fd), accepted->peer, options_.limits, io_, this);
     sessions_.insert(id, session);

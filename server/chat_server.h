@@ -56,6 +56,7 @@ class ChatServer : public QObject {
   SessionIo io_;
   TcpListener listener_;
   bool accepting_ = false;  // false while out of file descriptors
+  bool acceptFailing_ = false;  // logged once until a connection is accepted again
   QTimer tick_;
   ClientSession::Clock::time_point nextProbe_{};
   RoomRegistry rooms_;

@@ -2,12 +2,15 @@
 // client and stops cleanly on SIGTERM.
 
 #include "chat_test_client.h"
+#include "protocol/packets.h"
 #include "qt_printers.h"
 #include "server/command_line.h"
 #include "wait_until.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,12 @@ class ServerProgram : public ::testing::Test {
     return match.hasMatch() ? match.captured(1).toUShort() : 0;
   }
 
+  // Everything the program has logged so far.
+  const QString& log() {
+    stderrText += QString::fromLocal8Bit(process.readAllStandardError());
+    return stderrText;
+  }
+
   QProcess process;
   QString stderrText;
 };
@@ -112,6 +121,44 @@ TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
   stderrText += QString::fromLocal8Bit(process.readAllStandardError());
   EXPECT_TRUE(stderrText.contains(u"#1 connected from 127.0.0.")) << stderrText.toStdString();
   EXPECT_TRUE(stderrText.contains(u"stopping on signal 15")) << stderrText.toStdString();
+}
+
+// Out of file descriptors, the program neither spins nor drops anyone: the
+// clients it cannot take yet wait in the backlog and get in as others leave.
+TEST_F(ServerProgram, ClientsBeyondTheOpenFileLimitWaitTheirTurn) {
+  constexpr rlim_t kOpenFiles = 64;  // the program itself takes about ten
+  constexpr int kClients = 80;
+  process.setChildProcessModifier([] {
+    const rlimit limit{kOpenFiles, kOpenFiles};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  const QHostAddress address(QStringLiteral("127.0.0.50"));
+  const quint16 port = start({QStringLiteral("--address"), address.toString(), QStringLiteral("--port"),
+                              QStringLiteral("0")});
+  ASSERT_NE(port, 0) << stderrText.toStdString();
+
+  std::vector<std::unique_ptr<ChatTestClient>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<ChatTestClient>());
+    ASSERT_TRUE(clients.back()->connectTo(address, port));  // the kernel's backlog takes it
+    clients.back()->send(MakeLoginPacket(QStringLiteral("user%1").arg(i)));
+  }
+  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept a connection: Too many open files"); }))
+      << stderrText.toStdString();
+  const auto answered = [&](qsizetype from) {
+    return std::count_if(clients.begin() + from, clients.end(), [](const auto& client) {
+      return !client->events().filter(QRegularExpression(QStringLiteral("^RoomList "))).isEmpty();
+    });
+  };
+  const qsizetype accepted = log().count(u" connected from ");
+  ASSERT_GT(accepted, kClients / 2);
+  ASSERT_LT(accepted, kClients);
+  EXPECT_TRUE(waitUntil([&] { return answered(0) == accepted; }));
+
+  // Half of them leave; everyone still waiting gets in and is answered.
+  for (int i = 0; i < kClients / 2; ++i) clients[i]->disconnect();
+  EXPECT_TRUE(waitUntil([&] { return answered(kClients / 2) == kClients / 2; })) << log().toStdString();
+  EXPECT_EQ(process.state(), QProcess::Running);
 }
 
 TEST_F(ServerProgram, HelpAndBadOptions) {
