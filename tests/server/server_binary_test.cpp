@@ -123,37 +123,55 @@ TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
   EXPECT_TRUE(stderrText.contains(u"stopping on signal 15")) << stderrText.toStdString();
 }
 
-// Out of file descriptors, the program neither spins nor drops anyone: the
-// clients it cannot take yet wait in the backlog and get in as others leave.
-TEST_F(ServerProgram, ClientsBeyondTheOpenFileLimitWaitTheirTurn) {
-  constexpr rlim_t kOpenFiles = 64;  // the program itself takes about ten
-  constexpr int kClients = 80;
-  process.setChildProcessModifier([] {
-    const rlimit limit{kOpenFiles, kOpenFiles};
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-  });
-  const QHostAddress address(QStringLiteral("127.0.0.50"));
-  const quint16 port = start({QStringLiteral("--address"), address.toString(), QStringLiteral("--port"),
-                              QStringLiteral("0")});
-  ASSERT_NE(port, 0) << stderrText.toStdString();
+// The program under a small limit on open files, and more clients than fit
+// under it; it takes about ten descriptors for itself.
+class CrowdedProgram : public ServerProgram {
+ protected:
+  static constexpr rlim_t kSmallLimit = 64;
+  static constexpr int kClients = 80;
 
-  std::vector<std::unique_ptr<ChatTestClient>> clients;
-  for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<ChatTestClient>());
-    ASSERT_TRUE(clients.back()->connectTo(address, port));  // the kernel's backlog takes it
-    clients.back()->send(MakeLoginPacket(QStringLiteral("user%1").arg(i)));
+  void startWithOpenFiles(rlim_t soft, rlim_t hard) {
+    process.setChildProcessModifier([soft, hard] {
+      const rlimit limit{soft, hard};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const QHostAddress address(QStringLiteral("127.0.0.50"));
+    const quint16 port =
+        start({QStringLiteral("--address"), address.toString(), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << stderrText.toStdString();
+    for (int i = 0; i < kClients; ++i) {
+      clients.push_back(std::make_unique<ChatTestClient>());
+      ASSERT_TRUE(clients.back()->connectTo(address, port));  // the kernel's backlog takes it
+      clients.back()->send(MakeLoginPacket(QStringLiteral("user%1").arg(i)));
+    }
   }
-  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept a connection: Too many open files"); }))
-      << stderrText.toStdString();
-  const auto answered = [&](qsizetype from) {
+
+  // How many of the clients from `from` on got the room list.
+  qsizetype answered(qsizetype from = 0) const {
     return std::count_if(clients.begin() + from, clients.end(), [](const auto& client) {
       return !client->events().filter(QRegularExpression(QStringLiteral("^RoomList "))).isEmpty();
     });
-  };
+  }
+
+  std::vector<std::unique_ptr<ChatTestClient>> clients;
+};
+
+TEST_F(CrowdedProgram, RaisesItsOpenFileLimitToTheHardLimit) {
+  startWithOpenFiles(kSmallLimit, 1024);
+  EXPECT_TRUE(waitUntil([&] { return answered() == kClients; })) << log().toStdString();
+  EXPECT_FALSE(log().contains(u"cannot")) << stderrText.toStdString();
+}
+
+// Out of file descriptors, the program drops nobody: the clients it cannot
+// take yet wait in the backlog and get in as others leave.
+TEST_F(CrowdedProgram, ClientsBeyondTheOpenFileLimitWaitTheirTurn) {
+  startWithOpenFiles(kSmallLimit, kSmallLimit);
+  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept a connection: Too many open files"); }))
+      << stderrText.toStdString();
   const qsizetype accepted = log().count(u" connected from ");
   ASSERT_GT(accepted, kClients / 2);
   ASSERT_LT(accepted, kClients);
-  EXPECT_TRUE(waitUntil([&] { return answered(0) == accepted; }));
+  EXPECT_TRUE(waitUntil([&] { return answered() == accepted; }));
 
   // Half of them leave; everyone still waiting gets in and is answered.
   for (int i = 0; i < kClients / 2; ++i) clients[i]->disconnect();
