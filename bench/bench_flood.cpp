@@ -14,6 +14,14 @@
 // Windows-1252, the lines its transcript holds, and the longest the client's
 // event loop was held up during the flood. The ratio and the delay are the
 // worst of the runs.
+//
+// Then, per run and as the median and the worst over the runs, what the
+// client measured finding and scrolling in the flooded transcript through its
+// room window (transcript_find_probe.h): from typing the last letter of the
+// first line's word until its match was shown, the longest the event loop was
+// held up while typing and searching, Enter from match to match across the
+// transcript (the slowest and the mean), and the paint after a jump of the
+// scroll bar to a random place (the median, the 99th percentile, the slowest).
 
 #include "flood_server.h"
 
@@ -28,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -49,6 +58,21 @@ struct Figures {
   long lines = 0;
   double textBytes = 0;        // the kept lines in Windows-1252, breaks not counted
   double worstGapMs = 0;
+  // After the flood, in the same run: all in ms.
+  struct Find {
+    double firstMs = 0;
+    double gapMs = 0;
+    double nextMaxMs = 0;
+    double nextMeanMs = 0;
+    double scrollP50Ms = 0;
+    double scrollP99Ms = 0;
+    double scrollMaxMs = 0;
+    // CPU time of the client's window thread: what the step cost without the waits for a shared core.
+    double nextCpuMaxMs = 0;
+    double scrollCpuP99Ms = 0;
+    double scrollCpuMaxMs = 0;
+  };
+  std::optional<Find> find;
 
   // From joining the room to the peak: what the flood's lines cost, transient
   // copies made while they arrived included.
@@ -56,6 +80,14 @@ struct Figures {
   double addedPerLine() const { return lines > 0 ? addedBytes() / double(lines) : 0; }
   double ratio() const { return textBytes > 0 ? addedBytes() / textBytes : 0; }
 };
+
+// The FIND line's figures in the order it gives them.
+using FindField = double Figures::Find::*;
+constexpr std::array<FindField, 10> kFindFields = {
+    &Figures::Find::firstMs,      &Figures::Find::gapMs,          &Figures::Find::nextMaxMs,
+    &Figures::Find::nextMeanMs,   &Figures::Find::scrollP50Ms,    &Figures::Find::scrollP99Ms,
+    &Figures::Find::scrollMaxMs,  &Figures::Find::nextCpuMaxMs,   &Figures::Find::scrollCpuP99Ms,
+    &Figures::Find::scrollCpuMaxMs};
 
 std::optional<Figures> runOnce(const QString& client, const QString& address, int lines, bool xvfb) {
   bench::FloodServer server(QHostAddress(address), lines, QStringLiteral("flooder"));
@@ -110,7 +142,61 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   f.lines = m.captured(6).toLong();
   f.textBytes = m.captured(7).toDouble();
   f.worstGapMs = m.captured(8).toDouble();
+  const QRegularExpressionMatch found = QRegularExpression(
+      QStringLiteral("FIND first_ms=([\\d.]+) find_gap_ms=([\\d.]+) next_max_ms=([\\d.]+) next_mean_ms=([\\d.]+) "
+                     "enters=\\d+ scrolled=\\d+ marked=\\d+ scroll_p50_ms=([\\d.]+) scroll_p99_ms=([\\d.]+) "
+                     "scroll_max_ms=([\\d.]+) jumps=\\d+ next_cpu_max_ms=([\\d.]+) scroll_cpu_p99_ms=([\\d.]+) "
+                     "scroll_cpu_max_ms=([\\d.]+)")).match(out);
+  if (found.hasMatch()) {
+    Figures::Find find;
+    for (size_t i = 0; i < kFindFields.size(); ++i) find.*kFindFields[i] = found.captured(int(i) + 1).toDouble();
+    f.find = find;
+    // An Enter across half the transcript that left the view where it was did not show its match.
+    const QRegularExpressionMatch moved =
+        QRegularExpression(QStringLiteral("enters=(\\d+) scrolled=(\\d+)")).match(out);
+    if (moved.captured(1) != moved.captured(2))
+      std::fprintf(stderr, "only %s of %s Enters scrolled the view\n", qPrintable(moved.captured(2)),
+                   qPrintable(moved.captured(1)));
+  } else {
+    std::fprintf(stderr, "no find figures from the client:\n%s\n%s\n", qPrintable(out),
+                 qPrintable(QString::fromUtf8(process.readAllStandardError())));
+  }
   return f;
+}
+
+// One run's find figures, or the median or worst of several, as one row.
+struct FindRow {
+  const char* display;
+  int lines;
+  QString run;  // its number, "median" or "worst"
+  Figures::Find find;
+};
+
+
+// Each figure on its own: the median and the worst need not come from one run.
+Figures::Find summarise(const std::vector<Figures::Find>& runs, bool worst) {
+  Figures::Find out;
+  for (FindField field : kFindFields) {
+    std::vector<double> values;
+    for (const Figures::Find& f : runs) values.push_back(f.*field);
+    std::sort(values.begin(), values.end());
+    out.*field = worst ? values.back() : values[values.size() / 2];
+  }
+  return out;
+}
+
+void printFindTable(const std::vector<FindRow>& rows) {
+  std::printf("\nfind and scroll after the flood (goals: Enter <= 50 ms, typing holds the window <= 100 ms, "
+              "a jump paints within 16.7 ms; all in ms)\n");
+  std::printf("%-9s %8s %6s %9s %9s %10s %11s %9s %9s %9s %13s %13s %13s\n", "display", "lines", "run", "first ms",
+              "find gap", "Enter max", "Enter mean", "jump p50", "jump p99", "jump max", "Enter max CPU",
+              "jump p99 CPU", "jump max CPU");
+  for (const FindRow& r : rows)
+    std::printf("%-9s %8d %6s %9.1f %9.1f %10.2f %11.2f %9.2f %9.2f %9.2f %13.2f %13.2f %13.2f\n", r.display,
+                r.lines, qPrintable(r.run), r.find.firstMs, r.find.gapMs, r.find.nextMaxMs, r.find.nextMeanMs,
+                r.find.scrollP50Ms, r.find.scrollP99Ms, r.find.scrollMaxMs, r.find.nextCpuMaxMs,
+                r.find.scrollCpuP99Ms, r.find.scrollCpuMaxMs);
+  std::fflush(stdout);
 }
 
 QList<int> parseLines(const QString& list) {
@@ -146,11 +232,27 @@ int main(int argc, char** argv) {
               "CPU s", "flood CPU", "CPU/100k s", "peak MiB", "joined MiB", "end MiB", "B/line", "text B", "ratio",
               "kept", "worst gap ms");
   int failures = 0;
+  std::vector<FindRow> findRows;
   for (bool xvfb : displays) {
+    const char* display = xvfb ? "xvfb" : "offscreen";
     for (int lines : lineCounts) {
       std::vector<Figures> results;
-      for (int r = 0; r < runs; ++r)
-        if (std::optional<Figures> f = runOnce(client, address, lines, xvfb)) results.push_back(*f);
+      std::vector<Figures::Find> finds;
+      for (int r = 0; r < runs; ++r) {
+        const std::optional<Figures> f = runOnce(client, address, lines, xvfb);
+        if (!f) continue;
+        results.push_back(*f);
+        if (f->find) {
+          finds.push_back(*f->find);
+          findRows.push_back({display, lines, QString::number(r + 1), *f->find});
+        } else {
+          ++failures;
+        }
+      }
+      if (finds.size() > 1) {
+        findRows.push_back({display, lines, QStringLiteral("median"), summarise(finds, false)});
+        findRows.push_back({display, lines, QStringLiteral("worst"), summarise(finds, true)});
+      }
       if (results.empty()) {
         ++failures;
         continue;
@@ -167,11 +269,12 @@ int main(int argc, char** argv) {
             return a.ratio() < b.ratio();
           })->ratio();
       std::printf("%-9s %8d %8.2f %9.2f %10.2f %12.2f %9.1f %10.1f %8.1f %8.1f %7.1f %7.2f %10ld %12.1f\n",
-                  xvfb ? "xvfb" : "offscreen", lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds,
+                  display, lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds,
                   f.floodCpuSeconds * 100000.0 / lines, f.hwmMiB, f.joinedMiB, f.endMiB, f.addedPerLine(),
                   f.lines > 0 ? f.textBytes / double(f.lines) : 0.0, worstRatio, f.lines, worstGap);
       std::fflush(stdout);
     }
   }
+  printFindTable(findRows);
   return failures == 0 ? 0 : 1;
 }

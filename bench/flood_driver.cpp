@@ -6,16 +6,21 @@
 //
 // While in the room it measures how late a 10 ms timer fires (how long the
 // window could not answer input). When the flood server has its probe reply
-// it closes the connection, the login window's status reads
-// "Connection Error", and the driver prints one line and ends the process:
+// it closes the connection and the login window's status reads
+// "Connection Error": the flood's figures are taken, then the driver finds
+// and scrolls in the transcript (TranscriptFindProbe), prints its lines and
+// ends the process:
 //   FLOOD cpu=<s> flood_cpu=<s> hwm_kib=<KiB> rss_joined_kib=<KiB> rss_end_kib=<KiB> lines=<n>
 //         text_bytes=<bytes> worst_gap_ms=<ms>
+//   FIND ... (see transcript_find_probe.h; left out, and the reason on the
+//         error output, when finding went wrong)
 // text_bytes is what the flood's lines take in Windows-1252 (one byte a
 // character, line breaks not counted): what the memory they added is set against.
 //
 // Environment: YARNEK_FLOOD_SERVER (address), YARNEK_FLOOD_SENDER (the flood's nickname).
 
 #include "process_stats.h"
+#include "transcript_find_probe.h"
 
 #include "ui/controls.h"
 
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -57,7 +63,7 @@ class FloodDriver : public QObject {
   }
 
  private:
-  enum class Step { Login, WaitForRooms, WaitForRoom, Flood };
+  enum class Step { Login, WaitForRooms, WaitForRoom, Flood, Find };
 
   void onTick() {
     const qint64 gap = sinceTick_.nsecsElapsed();
@@ -89,6 +95,7 @@ class FloodDriver : public QObject {
         break;
       case Step::WaitForRoom:
         if (QWidget* chat = visibleWindow("frmChat")) {
+          chat_ = chat;
           transcript_ = dynamic_cast<ui::RichTextBox*>(chat->findChild<QWidget*>(QStringLiteral("txtChat")));
           status_ = dynamic_cast<ui::StatusBar*>(findLoginStatus());
           step_ = Step::Flood;
@@ -99,7 +106,14 @@ class FloodDriver : public QObject {
         break;
       case Step::Flood:
         worstGap_ = std::max(worstGap_, gap);
-        if (status_ && status_->panelText(1) == QLatin1String("Connection Error")) report();
+        if (status_ && status_->panelText(1) == QLatin1String("Connection Error")) {
+          floodOver();
+          step_ = Step::Find;
+          find_ = std::make_unique<bench::TranscriptFindProbe>(chat_);
+        }
+        break;
+      case Step::Find:
+        if (find_->onTick(gap - tick_.intervalAsDuration().count() * 1000000LL)) report();
         break;
     }
   }
@@ -110,11 +124,14 @@ class FloodDriver : public QObject {
     return nullptr;
   }
 
+  // Before finding, and before text() in report() builds a copy of the whole transcript.
+  void floodOver() {
+    cpu_ = bench::cpuSeconds();
+    peak_ = bench::peakResidentKiB();
+    end_ = bench::residentKiB();
+  }
+
   void report() {
-    const double cpu = bench::cpuSeconds();
-    // Both before text() below builds a copy of the whole transcript.
-    const long peak = bench::peakResidentKiB();
-    const long end = bench::residentKiB();
     long lines = 0;
     qint64 textBytes = 0;
     if (transcript_) {
@@ -130,8 +147,12 @@ class FloodDriver : public QObject {
     std::printf(
         "FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld rss_end_kib=%ld lines=%ld text_bytes=%lld "
         "worst_gap_ms=%.1f\n",
-        cpu, cpu - floodCpuStart_, peak, rssJoined_, end, lines, static_cast<long long>(textBytes),
+        cpu_, cpu_ - floodCpuStart_, peak_, rssJoined_, end_, lines, static_cast<long long>(textBytes),
         std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
+    if (find_->error().isEmpty())
+      std::printf("%s\n", qPrintable(find_->figuresLine()));
+    else
+      std::fprintf(stderr, "finding in the transcript went wrong: %s\n", qPrintable(find_->error()));
     std::fflush(stdout);
     _exit(0);  // tearing down the windows is not what is measured
   }
@@ -141,11 +162,16 @@ class FloodDriver : public QObject {
   QTimer tick_;
   QElapsedTimer sinceTick_;
   Step step_ = Step::Login;
+  QWidget* chat_ = nullptr;
   ui::RichTextBox* transcript_ = nullptr;
   ui::StatusBar* status_ = nullptr;
   double floodCpuStart_ = 0;
   long rssJoined_ = 0;
   qint64 worstGap_ = 0;
+  double cpu_ = 0;
+  long peak_ = 0;
+  long end_ = 0;
+  std::unique_ptr<bench::TranscriptFindProbe> find_;
 };
 
 void startDriver() {

@@ -1,5 +1,7 @@
 #include "flood_server.h"
 
+#include "flood_find_words.h"
+
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 #include "server/protocol/client_packets.h"
@@ -22,6 +24,14 @@ FloodServer::FloodServer(const QHostAddress& address, int lines, QString sender)
     QString message = QStringLiteral("message number ");
     message += QString::number(i);
     message += QStringLiteral(" of the flood, short as chat lines go");
+    if (i == 0) {
+      message += u' ';
+      message += kFirstLineWord;
+    }
+    if (i == 0 || i == lines / 2 || i == lines - 1) {
+      message += u' ';
+      message += kMarkedLinesWord;
+    }
     text += MakeRoomMessagePacket(sender, message, kRoom);
   }
   text += server::MakeProbePacket();

@@ -1,9 +1,10 @@
 #pragma once
 // The flood benchmark's server: answers a client's Login with a room list of
 // one room, and its JoinRoom, after a short settling time, with N room
-// messages for that room written as fast as the socket takes them, then a
-// probe. When the probe reply comes back the flood is over: the server notes
-// the time and closes the connection.
+// messages for that room written as fast as the socket takes them (a few of
+// them hold the words of flood_find_words.h), then a probe. When the probe
+// reply comes back the flood is over: the server notes the time and closes
+// the connection.
 
 #include "server/protocol/client_packet_stream.h"
 

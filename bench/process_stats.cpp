@@ -39,6 +39,12 @@ long residentKiB() { return statusFieldKiB("VmRSS"); }
 
 long peakResidentKiB() { return statusFieldKiB("VmHWM"); }
 
+std::int64_t threadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 std::int64_t monotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -11,6 +11,9 @@ double cpuSeconds();
 // VmRSS and VmHWM from /proc/self/status, in KiB (0 if unreadable).
 long residentKiB();
 long peakResidentKiB();
+// CPU time of the calling thread in nanoseconds: what a step cost, apart
+// from the time other processes had the core meanwhile.
+std::int64_t threadCpuNanoseconds();
 // CLOCK_MONOTONIC in nanoseconds: the same clock in every process of the machine.
 std::int64_t monotonicNanoseconds();
 

@@ -1,5 +1,6 @@
 #include "server/chat_server.h"
 
+#include "server/log_escaping.h"
 #include "server/net/errno_text.h"
 
 #include <sys/epoll.h>
@@ -26,8 +27,9 @@ ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
       log_(std::move(log)),
       epoll_([this](quint64 key, quint32 events) { handleReady(key, events); }, [this] { io_.flushPending(); }),
       io_(sessions_, epoll_),
+      rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
-  for (const QString& room : options_.rooms) rooms_.addRoom(room);
+  for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);
   tick_.setInterval(tickInterval(options_));
   connect(&tick_, &QTimer::timeout, this, &ChatServer::tick);
 }
@@ -124,7 +126,8 @@ void ChatServer::tick() {
 }
 
 void ChatServer::log(const QString& line) const {
-  if (log_) log_(line);
+  // Every line passes here, so text a client chose is escaped whoever wrote it in.
+  if (log_) log_(escapeForLog(line));
 }
 
 }  // namespace yarnek::server

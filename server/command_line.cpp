@@ -21,11 +21,14 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   const ServerOptions defaults;
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Yarnek reference chat server: a small loopback peer for tests and demos.\n"
+      "Yarnek chat server: rooms and private messages for a small community.\n"
       "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
   addHelpAndVersionOptions(parser);
   const QCommandLineOption address(
-      QStringLiteral("address"), QStringLiteral("Address to listen on (default %1).").arg(defaults.address.toString()),
+      QStringLiteral("address"), QStringLiteral("Address to listen on (default %1, this machine only). 0.0.0.0 "
+                                    "listens on every network: anyone who reaches the port can log in "
+                                    "under any free nickname, and nothing is encrypted.")
+                         .arg(defaults.address.toString()),
       QStringLiteral("address"), defaults.address.toString());
   const QCommandLineOption port(
       QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one (default %1).").arg(defaults.port),

@@ -1,6 +1,7 @@
 #include "server/packet_router.h"
 
 #include "protocol/packets.h"
+#include "server/nickname_rules.h"
 #include "server/protocol/server_packets.h"
 
 namespace yarnek::server {
@@ -41,38 +42,74 @@ void PacketRouter::route(ClientSession& from, const ClientPacket& packet) {
   }
 }
 
-void PacketRouter::sessionClosed(ClientSession& session) { leaveCurrentRoom(session); }
+void PacketRouter::sessionClosed(ClientSession& session) {
+  const std::optional<QString> left = rooms_.removeUser(session.id());
+  if (left) sendToRoom(*left, session.id(), MakeLeaveRoomPacket(session.nickname(), *left));
+  if (session.isLoggedIn()) {
+    const auto entry = byNickname_.constFind(session.nickname().toLower());
+    if (entry != byNickname_.cend() && *entry == &session) byNickname_.erase(entry);
+  }
+}
 
 void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
-  if (nickname.size() > kMaxNameLength) {
-    if (log_) log_(QStringLiteral("#%1 refused a nickname of %2 characters").arg(from.id()).arg(nickname.size()));
+  if (const std::optional<QString> why = nicknameRefusal(nickname)) {
+    refuseLogin(from, nickname, *why);
+    return;
+  }
+  const QString key = nickname.toLower();
+  const ClientSession* holder = byNickname_.value(key);
+  if (holder != nullptr && holder != &from) {
+    refuseLogin(from, nickname, QStringLiteral("already in use"));
     return;
   }
   // A client logs in again to see the rooms (after leaving one); should it
   // still be in a room, it leaves it, since the room knows it by its old name.
   leaveCurrentRoom(from);
+  if (from.isLoggedIn()) {
+    const auto old = byNickname_.constFind(from.nickname().toLower());
+    if (old != byNickname_.cend() && *old == &from) byNickname_.erase(old);
+  }
   if (!from.isLoggedIn() || from.nickname() != nickname) {
     if (log_) log_(QStringLiteral("#%1 logged in as \"%2\"").arg(from.id()).arg(nickname));
   }
   from.logIn(nickname);
+  byNickname_.insert(key, &from);
   sendRoomList(from);
 }
 
+void PacketRouter::refuseLogin(ClientSession& from, const QString& nickname, const QString& why) {
+  if (log_) {
+    // A nickname too long to take is too long to write out in full, too.
+    log_(nickname.size() > kMaxNicknameLength
+             ? QStringLiteral("#%1 refused a nickname of %2 characters: %3")
+                   .arg(from.id())
+                   .arg(nickname.size())
+                   .arg(why)
+             : QStringLiteral("#%1 refused the nickname \"%2\": %3").arg(from.id()).arg(nickname, why));
+  }
+  // The protocol has no refusal: the closed connection is what the client
+  // can show ("Connection Error"), where silence would leave it waiting.
+  from.close(QStringLiteral("its nickname was refused"));
+}
+
 void PacketRouter::createRoom(ClientSession& from, const QString& room) {
-  rooms_.addRoom(room);
+  const RoomRegistry::AddResult result = rooms_.createRoom(from.id(), room);
+  if (result == RoomRegistry::AddResult::Full) {
+    answerRoomNotMade(from, room, result);
+    return;
+  }
   // The creator's list shows the room it typed; the server's list, refused
   // names left out, replaces it.
   sendRoomList(from);
 }
 
 void PacketRouter::joinRoom(ClientSession& from, const QString& room) {
-  const std::optional<QString> current = rooms_.roomOf(from.id());
-  if (current == room) {
-    leaveCurrentRoom(from);  // a rejoin: the others see a leave and a join
-  }
   const RoomRegistry::JoinResult result = rooms_.join(from.id(), room);
   if (result.left) sendToRoom(*result.left, from.id(), MakeLeaveRoomPacket(from.nickname(), *result.left));
-  if (!result.joined) return;
+  if (!result.joined) {
+    answerRoomNotMade(from, room, result.refusal);
+    return;
+  }
 
   QStringList nicknames;
   for (SessionId member : rooms_.members(room)) {
@@ -80,6 +117,26 @@ void PacketRouter::joinRoom(ClientSession& from, const QString& room) {
   }
   from.send(MakeUserListPacket(SlashTerminatedList(nicknames)));
   sendToRoom(room, from.id(), MakeUserJoinedPacket(from.nickname(), room));
+}
+
+void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why) {
+  if (log_) {
+    const QString reason = why == RoomRegistry::AddResult::Full
+                               ? QStringLiteral("the server holds its limit of %1 rooms").arg(rooms_.maxRooms())
+                               : QStringLiteral("not a room name a client can join");
+    // A name too long to be a room's is too long to write out in full, too.
+    log_(room.size() > kMaxNameLength
+             ? QStringLiteral("#%1 could not make a room named with %2 characters: %3")
+                   .arg(from.id())
+                   .arg(room.size())
+                   .arg(reason)
+             : QStringLiteral("#%1 could not make the room \"%2\": %3").arg(from.id()).arg(room, reason));
+  }
+  // A RoomList is the one answer a client shows whatever it is doing: after
+  // CreateRoom it replaces the entry the client added for itself, and after
+  // JoinRoom it brings the room list up again over the empty room window,
+  // so the user sees the room is not there and can pick another.
+  sendRoomList(from);
 }
 
 void PacketRouter::sayInRoom(ClientSession& from, const QString& text, const QString& room) {
@@ -93,12 +150,8 @@ void PacketRouter::leaveRoom(ClientSession& from, const QString& room) {
 }
 
 void PacketRouter::sendPrivate(ClientSession& from, const QString& recipient, const QString& packet) {
-  const QString wanted = recipient.toLower();
-  for (ClientSession* session : sessions_) {
-    if (session != &from && session->isLoggedIn() && session->nickname().toLower() == wanted) {
-      session->send(packet);
-    }
-  }
+  ClientSession* to = byNickname_.value(recipient.toLower());
+  if (to != nullptr && to != &from) to->send(packet);
 }
 
 void PacketRouter::leaveCurrentRoom(ClientSession& user) {

@@ -3,6 +3,9 @@
 // that goes away. The server speaks for a client only by the nickname it
 // logged in with, and only about the room it is in; nothing a client writes
 // into a packet can make it speak for another user or into another room.
+// Nicknames are unique after lower-casing, as clients compare them, and a
+// client whose login is refused is told so the only way the protocol
+// allows: its connection is closed.
 
 #include "server/client_session.h"
 #include "server/protocol/client_packets.h"
@@ -31,6 +34,10 @@ class PacketRouter {
   void sayInRoom(ClientSession& from, const QString& text, const QString& room);
   void leaveRoom(ClientSession& from, const QString& room);
   void sendPrivate(ClientSession& from, const QString& recipient, const QString& packet);
+  void refuseLogin(ClientSession& from, const QString& nickname, const QString& why);
+  // The client asked for a room the server cannot make: the log says so, and
+  // the client gets the room list, without that room, in its place.
+  void answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why);
 
   // Leaves the user's room, if any, and tells the others there.
   void leaveCurrentRoom(ClientSession& user);
@@ -39,6 +46,7 @@ class PacketRouter {
 
   RoomRegistry& rooms_;
   const QHash<SessionId, ClientSession*>& sessions_;
+  QHash<QString, ClientSession*> byNickname_;  // lower-cased nickname -> its logged-in session
   Logger log_;
 };
 

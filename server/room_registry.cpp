@@ -9,63 +9,117 @@ bool RoomRegistry::isValidRoomName(const QString& name) {
          !name.contains(QStringLiteral(" ("));
 }
 
-RoomRegistry::AddResult RoomRegistry::addRoom(const QString& name) {
+RoomRegistry::AddResult RoomRegistry::canAdd(const QString& name) const {
   if (!isValidRoomName(name)) return AddResult::Invalid;
-  if (find(name) != nullptr) return AddResult::Exists;
-  if (rooms_.size() >= maxRooms_) return AddResult::Full;
-  rooms_.append(Room{name, {}});
+  if (byName_.contains(name)) return AddResult::Exists;
+  if (roomCount() >= maxRooms_) return AddResult::Full;
   return AddResult::Added;
 }
 
-bool RoomRegistry::contains(const QString& name) const { return find(name) != nullptr; }
+RoomRegistry::RoomIt RoomRegistry::add(const QString& name) {
+  const RoomIt room = rooms_.insert(rooms_.end(), Room{name, {}, false, std::nullopt});
+  byName_.insert(name, room);
+  return room;
+}
+
+void RoomRegistry::remove(RoomIt room) {
+  byName_.remove(room->name);
+  rooms_.erase(room);
+}
+
+RoomRegistry::AddResult RoomRegistry::addPermanentRoom(const QString& name) {
+  const AddResult result = canAdd(name);
+  if (result == AddResult::Added) add(name)->permanent = true;
+  return result;
+}
+
+RoomRegistry::AddResult RoomRegistry::createRoom(SessionId creator, const QString& name) {
+  if (!isValidRoomName(name)) return AddResult::Invalid;
+  if (byName_.contains(name)) return AddResult::Exists;
+  // The earlier room's place is the new one's, also at the limit.
+  releaseHeld(creator);
+  const AddResult result = canAdd(name);
+  if (result != AddResult::Added) return result;
+  const RoomIt room = add(name);
+  room->heldBy = creator;
+  held_.insert(creator, room);
+  return result;
+}
+
+bool RoomRegistry::contains(const QString& name) const { return byName_.contains(name); }
 
 RoomRegistry::JoinResult RoomRegistry::join(SessionId user, const QString& room) {
   JoinResult result;
-  if (find(room) == nullptr && addRoom(room) != AddResult::Added) return result;
+  const auto seat = seats_.constFind(user);
+  if (seat != seats_.cend() && seat->room->name == room) {
+    // A rejoin: the others see a leave and a join; the room never empties.
+    const RoomIt same = seat->room;
+    same->members.erase(seat->member);
+    seats_.insert(user, Seat{same, same->members.insert(same->members.end(), user)});
+    result.left = room;
+    result.joined = true;
+    return result;
+  }
+
   result.left = leave(user);
-  find(room)->members.append(user);
+  RoomIt target;
+  if (const auto found = byName_.constFind(room); found != byName_.cend()) {
+    target = *found;
+  } else {
+    result.refusal = canAdd(room);
+    if (result.refusal != AddResult::Added) return result;
+    target = add(room);
+  }
+  if (target->heldBy) {
+    held_.remove(*target->heldBy);
+    target->heldBy.reset();
+  }
+  seats_.insert(user, Seat{target, target->members.insert(target->members.end(), user)});
   result.joined = true;
   return result;
 }
 
 std::optional<QString> RoomRegistry::leave(SessionId user) {
-  for (Room& room : rooms_) {
-    if (room.members.removeOne(user)) return room.name;
-  }
-  return std::nullopt;
+  const auto seat = seats_.constFind(user);
+  if (seat == seats_.cend()) return std::nullopt;
+  const RoomIt room = seat->room;
+  room->members.erase(seat->member);
+  seats_.erase(seat);
+  QString name = room->name;
+  if (room->members.empty() && !room->permanent) remove(room);
+  return name;
+}
+
+std::optional<QString> RoomRegistry::removeUser(SessionId user) {
+  releaseHeld(user);
+  return leave(user);
+}
+
+void RoomRegistry::releaseHeld(SessionId user) {
+  const auto held = held_.constFind(user);
+  if (held == held_.cend()) return;
+  const RoomIt room = *held;
+  held_.erase(held);
+  remove(room);  // held rooms have nobody in them
 }
 
 std::optional<QString> RoomRegistry::roomOf(SessionId user) const {
-  for (const Room& room : rooms_) {
-    if (room.members.contains(user)) return room.name;
-  }
-  return std::nullopt;
+  const auto seat = seats_.constFind(user);
+  if (seat == seats_.cend()) return std::nullopt;
+  return seat->room->name;
 }
 
-QList<SessionId> RoomRegistry::members(const QString& room) const {
-  const Room* found = find(room);
-  return found ? found->members : QList<SessionId>{};
+const std::list<SessionId>& RoomRegistry::members(const QString& room) const {
+  static const std::list<SessionId> kNobody;
+  const auto found = byName_.constFind(room);
+  return found == byName_.cend() ? kNobody : (*found)->members;
 }
 
 QStringList RoomRegistry::roomListEntries() const {
   QStringList entries;
-  entries.reserve(rooms_.size());
-  for (const Room& room : rooms_) entries.append(RoomListEntry(room.name, room.members.size()));
+  entries.reserve(roomCount());
+  for (const Room& room : rooms_) entries.append(RoomListEntry(room.name, static_cast<qsizetype>(room.members.size())));
   return entries;
-}
-
-RoomRegistry::Room* RoomRegistry::find(const QString& name) {
-  for (Room& room : rooms_) {
-    if (room.name == name) return &room;
-  }
-  return nullptr;
-}
-
-const RoomRegistry::Room* RoomRegistry::find(const QString& name) const {
-  for (const Room& room : rooms_) {
-    if (room.name == name) return &room;
-  }
-  return nullptr;
 }
 
 }  // namespace yarnek::server

@@ -2,19 +2,32 @@
 // The rooms and who is in each: rooms in the order they were created, members
 // in the order they joined. A user is in at most one room. Room names are
 // compared exactly, letter case included, as clients compare them.
+//
+// Rooms the server was started with stay for as long as it runs. A room a
+// user made goes when the last person in it leaves, so rooms never pile up
+// to the limit for good. A room created with CreateRoom and not joined yet
+// has nobody whose leaving would end it, so it is held by its creator: it
+// goes when the creator's session ends, and a user holds at most one such
+// room (creating another takes the earlier one's place). Once anyone joins
+// it, it is an ordinary user room.
+//
+// Every operation on one user or one room costs the same however many rooms
+// and users there are: rooms are found by name and users' seats by id, never
+// by a scan.
 
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <list>
 #include <optional>
 
 namespace yarnek::server {
 
 using SessionId = quint64;
 
-// The longest room name or nickname the server takes on: every name is
-// repeated in lists and packets to many clients, so its size is bounded.
+// The longest room name the server takes on: every name is repeated in
+// lists and packets to many clients, so its size is bounded.
 inline constexpr qsizetype kMaxNameLength = 256;
 
 class RoomRegistry {
@@ -29,36 +42,63 @@ class RoomRegistry {
   static bool isValidRoomName(const QString& name);
 
   enum class AddResult { Added, Exists, Invalid, Full };
-  AddResult addRoom(const QString& name);
+  // A room that stays for as long as the server runs.
+  AddResult addPermanentRoom(const QString& name);
+  // A room `creator` made and nobody has joined yet; it takes the place of
+  // the one `creator` held before, if any.
+  AddResult createRoom(SessionId creator, const QString& name);
   bool contains(const QString& name) const;
 
-  // Puts the user in the room (created if it is missing), leaving any other
-  // room first; returns the room left, if any. False in `joined` when the
-  // room could not be created.
+  // Takes the user out of its room, then puts it in `room`, created if it is
+  // missing. A JoinRoom follows the client's leaving its room, so the user
+  // is out of its old room even when `room` could not be made; `left` names
+  // that room. A join of the room the user is in puts it at the end of the
+  // members, and `left` names that room too. `joined` is false (with
+  // `refusal` saying why) when the room could not be made.
   struct JoinResult {
     bool joined = false;
     std::optional<QString> left;
+    AddResult refusal = AddResult::Added;
   };
   JoinResult join(SessionId user, const QString& room);
 
   // Takes the user out of its room; returns that room, if any.
   std::optional<QString> leave(SessionId user);
+  // The user's session ended: it leaves its room (returned, if any), and the
+  // room it created and nobody joined goes.
+  std::optional<QString> removeUser(SessionId user);
 
   std::optional<QString> roomOf(SessionId user) const;
-  QList<SessionId> members(const QString& room) const;
+  // In the order they joined; empty for a room that does not exist.
+  const std::list<SessionId>& members(const QString& room) const;
 
   // "name (users)" for every room, in creation order.
   QStringList roomListEntries() const;
+  qsizetype roomCount() const { return static_cast<qsizetype>(rooms_.size()); }
+  qsizetype maxRooms() const { return maxRooms_; }
 
  private:
   struct Room {
     QString name;
-    QList<SessionId> members;
+    std::list<SessionId> members;
+    bool permanent = false;
+    std::optional<SessionId> heldBy;  // its creator, while nobody has joined it
   };
-  Room* find(const QString& name);
-  const Room* find(const QString& name) const;
+  using RoomIt = std::list<Room>::iterator;
+  struct Seat {
+    RoomIt room;
+    std::list<SessionId>::iterator member;
+  };
 
-  QList<Room> rooms_;
+  AddResult canAdd(const QString& name) const;
+  RoomIt add(const QString& name);
+  void remove(RoomIt room);
+  void releaseHeld(SessionId user);
+
+  std::list<Room> rooms_;  // in creation order; iterators stay valid
+  QHash<QString, RoomIt> byName_;
+  QHash<SessionId, Seat> seats_;
+  QHash<SessionId, RoomIt> held_;  // creator -> its never-joined room
   qsizetype maxRooms_;
 };
 

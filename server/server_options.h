@@ -3,6 +3,7 @@
 // probes, the rooms it starts with, and what it allows one client.
 
 #include "server/client_session.h"
+#include "server/room_registry.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -16,7 +17,9 @@ struct ServerOptions {
   quint16 port = 5106;  // 0 picks a free port
   std::chrono::milliseconds probeInterval{5000};
   std::chrono::milliseconds probeTimeout{10000};
-  QStringList rooms = {QStringLiteral("Lobby"), QStringLiteral("Games")};
+  QStringList rooms = {QStringLiteral("Lobby"), QStringLiteral("Games")};  // these stay for good
+  // Rooms at once, the ones above included; users' rooms come and go within it.
+  qsizetype maxRooms = RoomRegistry::kDefaultMaxRooms;
   SessionLimits limits;
 };
 

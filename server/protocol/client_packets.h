@@ -25,7 +25,10 @@ struct ClientPacket {
 // A packet with a known key and exactly its kind's layout; anything else
 // (an unknown key, missing or extra fields, text after the last separator)
 // gives nothing, since fields shifted by a separator inside user text
-// cannot be told apart from the real ones.
+// cannot be told apart from the real ones. One exception: a Login with
+// more fields than its layout is a nickname that held the separator, and
+// is given as a Login with that whole nickname, separator and all, so the
+// server can refuse it.
 std::optional<ClientPacket> parseClientPacket(QStringView packet);
 
 }  // namespace yarnek::server

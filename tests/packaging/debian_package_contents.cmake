@@ -1,8 +1,9 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DOUT=<folder> -P debian_package_contents.cmake
 # Builds the Debian package into OUT, emptied first, and checks that it holds
-# both programs, the desktop entry, the icon and the AppStream metainfo where
-# the desktop and software centres look for them; and that, as installed, the
-# metainfo finds its desktop entry and both pass the AppStream validator.
+# both programs, the desktop entry, the icon, the AppStream metainfo and the
+# server's systemd unit where the desktop, software centres and systemd look
+# for them; that the unit starts the packaged server; and that, as installed,
+# the metainfo finds its desktop entry and both pass the AppStream validator.
 
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CPACK} -G DEB --config ${CONFIG} -B ${OUT}
@@ -28,7 +29,8 @@ foreach(path
     usr/bin/yarnek-server
     usr/share/applications/yarnek-chat.desktop
     usr/share/icons/hicolor/scalable/apps/yarnek-chat.svg
-    usr/share/metainfo/invalid.yarnek.chat.metainfo.xml)
+    usr/share/metainfo/invalid.yarnek.chat.metainfo.xml
+    usr/lib/systemd/system/yarnek-server.service)
   string(FIND "${listing}" " ./${path}\n" at)
   if(at EQUAL -1)
     list(APPEND missing ${path})
@@ -41,6 +43,11 @@ endif()
 execute_process(COMMAND dpkg-deb -x ${packages} ${OUT}/root RESULT_VARIABLE status ERROR_VARIABLE error TIMEOUT 60)
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "dpkg-deb -x ${packages} failed (${status}): ${error}")
+endif()
+# The unit starts the server where the package puts it.
+file(STRINGS ${OUT}/root/usr/lib/systemd/system/yarnek-server.service exec REGEX "^ExecStart=")
+if(NOT exec MATCHES "^ExecStart=/usr/bin/yarnek-server ")
+  message(FATAL_ERROR "the packaged systemd unit does not start /usr/bin/yarnek-server: ${exec}")
 endif()
 # The id's unknown top-level domain is let through as in the metainfo's own test.
 execute_process(COMMAND appstreamcli validate-tree --no-net --pedantic --strict --override=cid-maybe-not-rdns=pedantic

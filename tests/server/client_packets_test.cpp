@@ -35,6 +35,8 @@ TEST_P(ClientPacketParse, ReadsTheClientsLayout) {
 using K = PacketKind;
 const QString N = QStringLiteral("Nick"), R = QStringLiteral("Room"), T = QStringLiteral("some text"),
               P = QStringLiteral("peer");
+const QString kSeparated = QStringLiteral("a") + FieldSeparator.toString() + QStringLiteral("b");
+const QString kManySeparated = FieldSeparator.toString().repeated(8) + QStringLiteral("x");
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, ClientPacketParse,
@@ -46,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"LeaveRoom", MakeLeaveRoomPacket(N, R), {K::LeaveRoom, {}, R, {}, {}}},
                       ParseCase{"PrivateMessage", MakePrivateMessagePacket(N, P, T), {K::PrivateMessage, {}, {}, T, P}},
                       ParseCase{"TypingNotice", MakeTypingPacket(N, P), {K::TypingNotice, {}, {}, {}, P}},
-                      ParseCase{"EmptyFields", MakeRoomMessagePacket({}, {}, {}), {K::RoomMessage, {}, {}, {}, {}}}),
+                      ParseCase{"EmptyFields", MakeRoomMessagePacket({}, {}, {}), {K::RoomMessage, {}, {}, {}, {}}},
+                      // A nickname holding the separator adds fields; the Login
+                      // is still one, so the server can refuse it.
+                      ParseCase{"LoginWithSeparatorInNickname", MakeLoginPacket(kSeparated),
+                                {K::Login, kSeparated, {}, {}, {}}},
+                      ParseCase{"LoginWithManySeparators", MakeLoginPacket(kManySeparated),
+                                {K::Login, kManySeparated, {}, {}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClientPacketRefused, ShiftedCutOrUnknown) {
@@ -56,6 +64,7 @@ TEST(ClientPacketRefused, ShiftedCutOrUnknown) {
            MakeRoomMessagePacket(N, T + sep + QStringLiteral("Other"), R),  // a separator in the text
            message.chopped(sep.size()),                                      // no final separator
            message + QStringLiteral("tail"),                                  // text after it
+           MakeLoginPacket(kSeparated) + QStringLiteral("tail"),              // a Login too
            message.left(message.indexOf(T)),                                  // cut short
            QString(message).replace(QStringLiteral("K9"), QStringLiteral("k9")),  // key in another case
            QStringLiteral("CHT") + sep + QStringLiteral("30") + sep,
