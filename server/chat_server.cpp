@@ -2,6 +2,7 @@
 
 #include "server/log_escaping.h"
 #include "server/net/errno_text.h"
+#include "server/net/open_file_limit.h"
 
 #include <sys/epoll.h>
 
@@ -11,6 +12,7 @@ namespace yarnek::server {
 namespace {
 
 constexpr quint64 kListenerKey = 0;
+constexpr int kSpareDescriptors = 16;
 
 // Often enough that a deadline is met within a quarter of the shortest time
 // the server keeps, rarely enough that a pass over every session stays cheap.
@@ -56,6 +58,7 @@ bool ChatServer::listen() {
     return false;
   }
   accepting_ = true;
+  openFileLimit_ = openFileLimit();
   log(QStringLiteral("listening on %1:%2").arg(address().toString()).arg(port()));
   nextProbe_ = ClientSession::Clock::now() + options_.probeInterval;
   tick_.start();
@@ -76,17 +79,17 @@ void ChatServer::acceptPending() {
     if (!accepted) {
       if (listener_.lastAcceptError() != 0) {
         // Out of file descriptors, most likely: the pending connection stays
-        // in the backlog, and accepting waits until a session closes (or the
-        // next tick) rather than waking for it again and again.
-        if (!acceptFailing_) {
-          log(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
-        }
-        acceptFailing_ = true;
-        setAccepting(false);
+        // in the backlog, and accepting waits until a session closes rather
+        // than waking for it again and again.
+        stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
       }
       return;
     }
-    acceptFailing_ = false;
+    // The process keeps a few descriptors spare: Qt, the C library and the
+    // sanitizers open files of their own, and fail in odd places without.
+    const int fd = accepted->fd.get();
+    const bool nearLimit = fd >= openFileLimit_ - kSpareDescriptors;
+    if (fd < openFileLimit_ - 2 * kSpareDescriptors) acceptFailing_ = false;  // well clear: a new episode logs again
     const SessionId id = nextId_++;
     auto* session = new ClientSession(id, std::move(accepted->fd), accepted->peer, options_.limits, io_, this);
     sessions_.insert(id, session);
@@ -97,7 +100,18 @@ void ChatServer::acceptPending() {
     });
     connect(session, &ClientSession::closed, this, &ChatServer::onClosed);
     log(QStringLiteral("#%1 connected from %2").arg(id).arg(session->peer()));
+    if (nearLimit) {
+      stopAccepting(
+          QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_));
+      return;
+    }
   }
+}
+
+void ChatServer::stopAccepting(const QString& why) {
+  if (!acceptFailing_) log(why);
+  acceptFailing_ = true;
+  setAccepting(false);
 }
 
 void ChatServer::setAccepting(bool accepting) {
@@ -122,7 +136,6 @@ void ChatServer::tick() {
     session->checkDeadlines(now, options_.probeTimeout);
     if (probeNow) session->probe(now);
   }
-  setAccepting(true);
 }
 
 void ChatServer::log(const QString& line) const {

@@ -45,6 +45,9 @@ class ChatServer : public QObject {
   void handleReady(quint64 key, quint32 events);
   void acceptPending();
   void setAccepting(bool accepting);
+  // Accepting waits for a session to close; `why` is logged once until
+  // descriptors are well clear of the limit again.
+  void stopAccepting(const QString& why);
   void onClosed(ClientSession* session, const QString& reason);
   void tick();
   void log(const QString& line) const;
@@ -56,7 +59,8 @@ class ChatServer : public QObject {
   SessionIo io_;
   TcpListener listener_;
   bool accepting_ = false;  // false while out of file descriptors
-  bool acceptFailing_ = false;  // logged once until a connection is accepted again
+  bool acceptFailing_ = false;
+  qint64 openFileLimit_ = 0;
   QTimer tick_;
   ClientSession::Clock::time_point nextProbe_{};
   RoomRegistry rooms_;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace yarnek::server {
 
@@ -15,6 +16,12 @@ std::optional<QString> raiseOpenFileLimit() {
   limit.rlim_cur = limit.rlim_max;
   if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return errnoText(errno);
   return std::nullopt;
+}
+
+qint64 openFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT_MAX;
+  return static_cast<qint64>(limit.rlim_cur);
 }
 
 }  // namespace yarnek::server

@@ -12,4 +12,7 @@ namespace yarnek::server {
 // Raises the soft limit on open files to the hard limit; what went wrong, if anything.
 std::optional<QString> raiseOpenFileLimit();
 
+// The soft limit on open files: no descriptor the process opens reaches it.
+qint64 openFileLimit();
+
 }  // namespace yarnek::server

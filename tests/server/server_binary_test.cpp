@@ -124,11 +124,11 @@ TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
 }
 
 // The program under a small limit on open files, and more clients than fit
-// under it; it takes about ten descriptors for itself.
+// under it; it takes about ten descriptors for itself and keeps sixteen spare.
 class CrowdedProgram : public ServerProgram {
  protected:
-  static constexpr rlim_t kSmallLimit = 64;
-  static constexpr int kClients = 80;
+  static constexpr rlim_t kSmallLimit = 80;
+  static constexpr int kClients = 100;
 
   void startWithOpenFiles(rlim_t soft, rlim_t hard) {
     process.setChildProcessModifier([soft, hard] {
@@ -166,7 +166,7 @@ TEST_F(CrowdedProgram, RaisesItsOpenFileLimitToTheHardLimit) {
 // take yet wait in the backlog and get in as others leave.
 TEST_F(CrowdedProgram, ClientsBeyondTheOpenFileLimitWaitTheirTurn) {
   startWithOpenFiles(kSmallLimit, kSmallLimit);
-  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept a connection: Too many open files"); }))
+  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept more connections: near the limit of 80 open files"); }))
       << stderrText.toStdString();
   const qsizetype accepted = log().count(u" connected from ");
   ASSERT_GT(accepted, kClients / 2);
