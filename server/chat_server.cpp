@@ -1,24 +1,43 @@
 #include "server/chat_server.h"
 
 #include "server/log_escaping.h"
+#include "server/net/errno_text.h"
+#include "server/net/open_file_limit.h"
 
-#include <QTcpSocket>
+#include <sys/epoll.h>
+
+#include <algorithm>
 
 namespace yarnek::server {
+namespace {
+
+constexpr quint64 kListenerKey = 0;
+constexpr int kSpareDescriptors = 16;
+
+// Often enough that a deadline is met within a quarter of the shortest time
+// the server keeps, rarely enough that a pass over every session stays cheap.
+std::chrono::milliseconds tickInterval(const ServerOptions& options) {
+  const auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime});
+  return std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+}
+
+}  // namespace
 
 ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       log_(std::move(log)),
+      epoll_([this](quint64 key, quint32 events) { handleReady(key, events); }, [this] { io_.flushPending(); }),
+      io_(sessions_, epoll_),
       rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
   for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);
-  connect(&listener_, &QTcpServer::newConnection, this, &ChatServer::acceptPending);
-  probeTimer_.setInterval(options_.probeInterval);
-  connect(&probeTimer_, &QTimer::timeout, this, &ChatServer::probeAll);
+  tick_.setInterval(tickInterval(options_));
+  connect(&tick_, &QTimer::timeout, this, &ChatServer::tick);
 }
 
 ChatServer::~ChatServer() {
+  if (listener_.fd() >= 0) epoll_.remove(listener_.fd());
   listener_.close();
   // Sessions go without a word to anyone: the whole server is stopping.
   const QList<ClientSession*> sessions = sessions_.values();
@@ -30,30 +49,75 @@ ChatServer::~ChatServer() {
 }
 
 bool ChatServer::listen() {
-  if (!listener_.listen(options_.address, options_.port)) {
+  if (!epoll_.isValid() || !listener_.listen(options_.address, options_.port) ||
+      !epoll_.add(listener_.fd(), kListenerKey, EPOLLIN)) {
     log(QStringLiteral("cannot listen on %1:%2: %3")
             .arg(options_.address.toString())
             .arg(options_.port)
             .arg(listener_.errorString()));
     return false;
   }
+  accepting_ = true;
+  openFileLimit_ = openFileLimit();
   log(QStringLiteral("listening on %1:%2").arg(address().toString()).arg(port()));
-  probeTimer_.start();
+  nextProbe_ = ClientSession::Clock::now() + options_.probeInterval;
+  tick_.start();
   return true;
 }
 
+void ChatServer::handleReady(quint64 key, quint32 events) {
+  if (key == kListenerKey) {
+    acceptPending();
+  } else if (ClientSession* session = sessions_.value(key)) {
+    session->handleEvents(events);
+  }
+}
+
 void ChatServer::acceptPending() {
-  while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+  for (int i = 0; i < EpollSet::kBatch; ++i) {
+    std::optional<TcpListener::Accepted> accepted = listener_.accept();
+    if (!accepted) {
+      if (listener_.lastAcceptError() != 0) {
+        // Out of file descriptors, most likely: the pending connection stays
+        // in the backlog, and accepting waits until a session closes rather
+        // than waking for it again and again.
+        stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
+      }
+      return;
+    }
+    // The process keeps a few descriptors spare: Qt, the C library and the
+    // sanitizers open files of their own, and fail in odd places without.
+    const int fd = accepted->fd.get();
+    const bool nearLimit = fd >= openFileLimit_ - kSpareDescriptors;
+    if (fd < openFileLimit_ - 2 * kSpareDescriptors) acceptFailing_ = false;  // well clear: a new episode logs again
     const SessionId id = nextId_++;
-    auto* session = new ClientSession(id, socket, options_.limits, this);
+    auto* session = new ClientSession(id, std::move(accepted->fd), accepted->peer, options_.limits, io_, this);
     sessions_.insert(id, session);
-    connect(session, &ClientSession::packetArrived, this,
-            [this](ClientSession* from, const ClientPacket& packet) {
-              if (!from->isClosing()) router_.route(*from, packet);
-            });
+    connect(session, &ClientSession::packetArrived, this, [this](ClientSession* from, const ClientPacket& packet) {
+      if (from->isClosing()) return;
+      const SessionIo::CauseScope cause(io_, from->id());
+      router_.route(*from, packet);
+    });
     connect(session, &ClientSession::closed, this, &ChatServer::onClosed);
     log(QStringLiteral("#%1 connected from %2").arg(id).arg(session->peer()));
+    if (nearLimit) {
+      stopAccepting(
+          QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_));
+      return;
+    }
   }
+}
+
+void ChatServer::stopAccepting(const QString& why) {
+  if (!acceptFailing_) log(why);
+  acceptFailing_ = true;
+  setAccepting(false);
+}
+
+void ChatServer::setAccepting(bool accepting) {
+  if (accepting == accepting_ || listener_.fd() < 0) return;
+  accepting_ = accepting;
+  epoll_.modify(listener_.fd(), kListenerKey, accepting ? quint32(EPOLLIN) : 0u);
 }
 
 void ChatServer::onClosed(ClientSession* session, const QString& reason) {
@@ -61,10 +125,17 @@ void ChatServer::onClosed(ClientSession* session, const QString& reason) {
   router_.sessionClosed(*session);
   log(QStringLiteral("#%1 closed: %2").arg(session->id()).arg(reason));
   session->deleteLater();
+  setAccepting(true);
 }
 
-void ChatServer::probeAll() {
-  for (ClientSession* session : std::as_const(sessions_)) session->probe(options_.probeTimeout);
+void ChatServer::tick() {
+  const auto now = ClientSession::Clock::now();
+  const bool probeNow = now >= nextProbe_;
+  if (probeNow) nextProbe_ = now + options_.probeInterval;
+  for (ClientSession* session : std::as_const(sessions_)) {
+    session->checkDeadlines(now, options_.probeTimeout);
+    if (probeNow) session->probe(now);
+  }
 }
 
 void ChatServer::log(const QString& line) const {

@@ -1,15 +1,21 @@
 #pragma once
 // The server: accepts connections, keeps a session for each, probes them,
 // and hands what they send to the packet router.
+//
+// Every socket sits in one epoll set behind one Qt socket notifier, and one
+// timer probes every session, so what the server does per event costs the
+// same with ten clients as with ten thousand, inside any Qt event loop.
 
 #include "server/client_session.h"
+#include "server/net/epoll_set.h"
+#include "server/net/tcp_listener.h"
 #include "server/packet_router.h"
 #include "server/room_registry.h"
 #include "server/server_options.h"
+#include "server/session_io.h"
 
 #include <QHash>
 #include <QObject>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
@@ -28,25 +34,38 @@ class ChatServer : public QObject {
 
   bool listen();
   QString errorString() const { return listener_.errorString(); }
-  QHostAddress address() const { return listener_.serverAddress(); }
-  quint16 port() const { return listener_.serverPort(); }
+  QHostAddress address() const { return listener_.address(); }
+  quint16 port() const { return listener_.port(); }
 
   qsizetype sessionCount() const { return sessions_.size(); }
+  // What waits to be written, for tests and the curious.
+  const OutgoingStats& outgoingStats() const { return io_.stats(); }
 
  private:
+  void handleReady(quint64 key, quint32 events);
   void acceptPending();
+  void setAccepting(bool accepting);
+  // Accepting waits for a session to close; `why` is logged once until
+  // descriptors are well clear of the limit again.
+  void stopAccepting(const QString& why);
   void onClosed(ClientSession* session, const QString& reason);
-  void probeAll();
+  void tick();
   void log(const QString& line) const;
 
   ServerOptions options_;
   Logger log_;
-  QTcpServer listener_;
-  QTimer probeTimer_;
-  RoomRegistry rooms_;
   QHash<SessionId, ClientSession*> sessions_;
+  EpollSet epoll_;
+  SessionIo io_;
+  TcpListener listener_;
+  bool accepting_ = false;  // false while out of file descriptors
+  bool acceptFailing_ = false;
+  qint64 openFileLimit_ = 0;
+  QTimer tick_;
+  ClientSession::Clock::time_point nextProbe_{};
+  RoomRegistry rooms_;
   PacketRouter router_;
-  SessionId nextId_ = 1;
+  SessionId nextId_ = 1;  // 0 is the listener's key, and kNoCause
 };
 
 }  // namespace yarnek::server

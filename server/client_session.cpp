@@ -1,41 +1,40 @@
 #include "server/client_session.h"
 
-#include "protocol/windows1252.h"
+#include "server/net/errno_text.h"
 #include "server/protocol/server_packets.h"
+#include "server/session_io.h"
 
-#include <QTcpSocket>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
 
 namespace yarnek::server {
 namespace {
-constexpr qint64 kReadChunk = 64 * 1024;
+
+QString reasonFor(int error) {
+  // A client that resets its connection has simply gone, as one that closes it.
+  return error == ECONNRESET || error == EPIPE ? QStringLiteral("disconnected") : errnoText(error);
+}
+
 }  // namespace
 
-ClientSession::ClientSession(SessionId id, QTcpSocket* socket, const SessionLimits& limits,
+ClientSession::ClientSession(SessionId id, UniqueFd socket, QString peer, const SessionLimits& limits, SessionIo& io,
                              QObject* parent)
     : QObject(parent),
       id_(id),
-      socket_(socket),
+      socket_(std::move(socket)),
+      peer_(std::move(peer)),
       limits_(limits),
+      io_(io),
       stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime) {
-  socket_->setParent(this);
-  // Each packet goes out as soon as it is written, as the client expects.
-  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  // Qt reads from the kernel no faster than the stream takes it.
-  socket_->setReadBufferSize(kReadChunk);
-  peer_ = socket_->peerAddress().toString() + u':' + QString::number(socket_->peerPort());
+  interest_ = EPOLLIN;
+  if (!io_.epoll().add(socket_.get(), id_, interest_)) closeOnError(errno);
+}
 
-  probeTimeout_.setSingleShot(true);
-  connect(&probeTimeout_, &QTimer::timeout, this,
-          [this] { close(QStringLiteral("did not answer the probe")); });
-  connect(socket_, &QTcpSocket::readyRead, this, &ClientSession::readAvailable);
-  connect(socket_, &QTcpSocket::disconnected, this,
-          [this] { close(QStringLiteral("disconnected")); });
-  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-    close(error == QAbstractSocket::RemoteHostClosedError ? QStringLiteral("disconnected")
-                                                          : socket_->errorString());
-  });
-  // Bytes that came with the connection, before readyRead was connected.
-  QMetaObject::invokeMethod(this, &ClientSession::readAvailable, Qt::QueuedConnection);
+ClientSession::~ClientSession() {
+  if (!closing_) io_.epoll().remove(socket_.get());
 }
 
 void ClientSession::logIn(const QString& nickname) {
@@ -45,47 +44,159 @@ void ClientSession::logIn(const QString& nickname) {
 
 void ClientSession::send(const QString& packet) {
   if (closing_) return;
-  socket_->write(encodeWindows1252(packet));
-  if (socket_->bytesToWrite() > limits_.maxQueuedBytes) {
+  const QByteArray bytes = io_.encode(packet);
+  if (queue_.isEmpty()) lastProgress_ = Clock::now();
+  queue_.append(bytes, io_.cause());
+  io_.queued(io_.cause(), bytes.size());
+  if (queue_.size() > limits_.maxQueuedBytes) {
     close(QStringLiteral("does not read what it is sent"));
+    return;
+  }
+  if (!waitingToWrite_ && !flushScheduled_) {
+    flushScheduled_ = true;
+    io_.flushSoon(*this);
   }
 }
 
-void ClientSession::probe(std::chrono::milliseconds timeout) {
-  if (closing_ || probeTimeout_.isActive()) return;
-  send(MakeProbePacket());
-  probeTimeout_.start(timeout);
+void ClientSession::probe(Clock::time_point now) {
+  if (closing_ || probeSentAt_) return;
+  // One string for every session, so all their queues share its bytes.
+  static const QString kProbe = MakeProbePacket();
+  const SessionIo::CauseScope nobody(io_, kNoCause);
+  send(kProbe);
+  probeSentAt_ = now;
+}
+
+void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout) {
+  if (closing_) return;
+  // A paused client's answer may be waiting unread in its socket: its clock
+  // starts again when it is read again.
+  if (probeSentAt_ && !paused_ && now - *probeSentAt_ >= probeTimeout) {
+    close(QStringLiteral("did not answer the probe"));
+  } else if (!queue_.isEmpty() && now - lastProgress_ >= limits_.stallTime) {
+    close(QStringLiteral("does not read what it is sent"));
+  }
 }
 
 void ClientSession::close(const QString& reason) {
   if (closing_) return;
   closing_ = true;
-  probeTimeout_.stop();
-  socket_->disconnect(this);
-  socket_->abort();
+  waiting_.clear();
+  // What it was sent will never go: whoever caused it may go on.
+  queue_.clear([this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
+  io_.epoll().remove(socket_.get());
+  socket_.reset();
   QMetaObject::invokeMethod(
       this, [this, reason] { emit closed(this, reason); }, Qt::QueuedConnection);
 }
 
-void ClientSession::readAvailable() {
+void ClientSession::handleEvents(quint32 events) {
+  if (closing_) return;
+  if (events & EPOLLERR) {
+    int error = 0;
+    socklen_t length = sizeof(error);
+    ::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+    closeOnError(error != 0 ? error : ECONNRESET);
+    return;
+  }
+  if (events & EPOLLOUT) flush();
+  if ((events & EPOLLIN) && !paused_ && waiting_.empty()) {
+    readChunk();
+  } else if (events & EPOLLHUP) {
+    close(QStringLiteral("disconnected"));
+  }
+}
+
+void ClientSession::readChunk() {
+  std::array<char, kReadChunk> buffer;
+  const ssize_t got = ::recv(socket_.get(), buffer.data(), buffer.size(), 0);
+  if (got == 0) {
+    close(QStringLiteral("disconnected"));
+    return;
+  }
+  if (got < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeOnError(errno);
+    return;
+  }
   // The stream bounds what is kept beyond one chunk.
-  while (!closing_ && socket_->bytesAvailable() > 0) {
-    stream_.feed(socket_->read(kReadChunk));
-    if (stream_.overflowed()) {
-      close(QStringLiteral("sent %1 bytes without a packet end").arg(limits_.maxPacket));
+  stream_.feed(QByteArrayView(buffer.data(), got));
+  if (stream_.overflowed()) close(QStringLiteral("sent %1 bytes without a packet end").arg(limits_.maxPacket));
+}
+
+void ClientSession::flush() {
+  flushScheduled_ = false;
+  if (closing_) return;
+  const qsizetype before = queue_.size();
+  const int error =
+      queue_.writeTo(socket_.get(), [this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
+  if (closing_) return;  // crediting a client may not close this one, but stay safe
+  if (error != 0) {
+    closeOnError(error);
+    return;
+  }
+  if (queue_.size() < before) lastProgress_ = Clock::now();
+  waitingToWrite_ = !queue_.isEmpty();
+  updateInterest();
+}
+
+void ClientSession::addCaused(qsizetype bytes) {
+  caused_ += bytes;
+  if (!paused_ && !closing_ && caused_ > limits_.maxCausedBytes) {
+    paused_ = true;
+    io_.notePause();
+    updateInterest();
+  }
+}
+
+void ClientSession::removeCaused(qsizetype bytes) {
+  caused_ -= bytes;
+  if (paused_ && caused_ <= limits_.maxCausedBytes / 2) {
+    paused_ = false;
+    io_.noteResume();
+    if (probeSentAt_) probeSentAt_ = Clock::now();
+    if (waiting_.empty()) {
+      updateInterest();
+    } else {
+      // Not from here: this runs while another session writes.
+      QMetaObject::invokeMethod(this, &ClientSession::routeWaiting, Qt::QueuedConnection);
     }
   }
 }
+
+void ClientSession::updateInterest() {
+  if (closing_) return;
+  const bool reading = !paused_ && waiting_.empty();
+  const quint32 wanted = (reading ? quint32(EPOLLIN) : 0u) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
+  if (wanted == interest_) return;
+  interest_ = wanted;
+  if (!io_.epoll().modify(socket_.get(), id_, wanted)) closeOnError(errno);
+}
+
+void ClientSession::closeOnError(int error) { close(reasonFor(error)); }
 
 void ClientSession::onPacket(QStringView packet) {
   if (closing_) return;
   const std::optional<ClientPacket> parsed = parseClientPacket(packet);
   if (!parsed) return;  // not a packet a client sends: ignored, like any unknown key
   if (parsed->kind == PacketKind::ProbeReply) {
-    probeTimeout_.stop();
+    probeSentAt_.reset();
+    return;
+  }
+  // A packet routed may pause this client; the rest of what it read waits.
+  if (paused_ || !waiting_.empty()) {
+    waiting_.push_back(std::move(*parsed));
     return;
   }
   emit packetArrived(this, *parsed);
+}
+
+void ClientSession::routeWaiting() {
+  while (!closing_ && !paused_ && !waiting_.empty()) {
+    const ClientPacket packet = std::move(waiting_.front());
+    waiting_.pop_front();
+    emit packetArrived(this, packet);
+  }
+  updateInterest();
 }
 
 }  // namespace yarnek::server

@@ -1,26 +1,51 @@
 #pragma once
-// One client connection: reads and frames what the client sends, writes what
+// One client connection: reads and frames what the client sends, queues what
 // the server sends it, keeps it honest about probes, and bounds what it may
 // make the server hold both ways. The user behind it (nickname, logged in) is
 // recorded here too; which room it is in is the room registry's business.
+//
+// What one client can make the server hold, at most:
+//  - reading: the framer's held piece (maxPacket characters, two bytes each),
+//    and the packets of one read chunk (kReadChunk) that wait while the
+//    client is paused;
+//  - writing: the bytes its packets made the server queue for others and for
+//    itself. Once they pass maxCausedBytes, its socket is no longer read and
+//    its packets already read wait, so past that bound only the one packet
+//    being routed still goes out: at most maxCausedBytes plus that packet
+//    times its receivers. The receivers share one array per packet, so the
+//    memory behind it is maxCausedBytes plus that one packet (at most
+//    maxPacket bytes and the names the server adds), plus a few dozen bytes of
+//    bookkeeping per receiver.
+// With the defaults, about 2 MiB + 128 KiB reading and 1 MiB + 1 MiB writing.
 
+#include "server/net/unique_fd.h"
+#include "server/outgoing_queue.h"
 #include "server/protocol/client_packet_stream.h"
 #include "server/protocol/client_packets.h"
 #include "server/room_registry.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
-
-class QTcpSocket;
+#include <deque>
+#include <optional>
 
 namespace yarnek::server {
 
+class SessionIo;
+
 struct SessionLimits {
   qsizetype maxPacket = ClientPacketStream::kDefaultMaxPacket;
-  qsizetype maxQueuedBytes = 4 << 20;  // unsent bytes a client that does not read may pile up
+  // Unsent bytes a client's packets may make the server hold, summed over
+  // every receiver, before its socket stops being read; it is read again
+  // once they fall to half.
+  qsizetype maxCausedBytes = 1 << 20;
+  // A client with bytes waiting that takes none of them for this long is dropped.
+  std::chrono::milliseconds stallTime{10'000};
+  // A safety net only: the bound on maxCausedBytes keeps a reader's queue far
+  // below it unless very many clients write to the same slow reader.
+  qsizetype maxQueuedBytes = 64 << 20;
   std::chrono::milliseconds quietTime = ClientPacketStream::kDefaultQuietTime;
 };
 
@@ -28,9 +53,17 @@ class ClientSession : public QObject {
   Q_OBJECT
 
  public:
-  // Takes ownership of the connected socket.
-  ClientSession(SessionId id, QTcpSocket* socket, const SessionLimits& limits,
+  using Clock = std::chrono::steady_clock;
+
+  // What is read from the socket at a time: one chunk per wake keeps a busy
+  // client from starving the others.
+  static constexpr qsizetype kReadChunk = 64 * 1024;
+
+  // Takes ownership of the connected, non-blocking socket and puts it in the
+  // server's epoll set under its id.
+  ClientSession(SessionId id, UniqueFd socket, QString peer, const SessionLimits& limits, SessionIo& io,
                 QObject* parent = nullptr);
+  ~ClientSession() override;
 
   SessionId id() const { return id_; }
   QString peer() const { return peer_; }  // address:port, for the log
@@ -39,17 +72,30 @@ class ClientSession : public QObject {
   const QString& nickname() const { return nickname_; }
   void logIn(const QString& nickname);
 
-  // Queues a packet; does nothing once the session is closing. A client that
-  // lets more than maxQueuedBytes pile up unread is dropped.
+  // Queues a packet, put down to the client whose packet is being routed;
+  // does nothing once the session is closing.
   void send(const QString& packet);
 
-  // Sends a Probe unless one is still unanswered; a client that does not
-  // answer within `timeout` is dropped.
-  void probe(std::chrono::milliseconds timeout);
+  // Sends a Probe unless one is still unanswered.
+  void probe(Clock::time_point now);
+  // Drops the client if its probe has gone unanswered for `probeTimeout`, or
+  // if bytes have waited for it and it took none for the stall time.
+  void checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout);
 
   // Drops the connection at once; closed() follows from the event loop.
   void close(const QString& reason);
   bool isClosing() const { return closing_; }
+
+  // What the epoll set reported for this socket.
+  void handleEvents(quint32 events);
+  // Writes what the socket takes now.
+  void flush();
+  qsizetype queuedBytes() const { return queue_.size(); }
+
+  // Bytes this client's packets made some session queue, and bytes of those let go.
+  void addCaused(qsizetype bytes);
+  void removeCaused(qsizetype bytes);
+  bool isPaused() const { return paused_; }
 
  signals:
   void packetArrived(yarnek::server::ClientSession* session,
@@ -59,16 +105,28 @@ class ClientSession : public QObject {
   void closed(yarnek::server::ClientSession* session, const QString& reason);
 
  private:
-  void readAvailable();
+  void readChunk();
   void onPacket(QStringView packet);
+  void routeWaiting();
+  void updateInterest();
+  void closeOnError(int error);
 
   SessionId id_;
-  QTcpSocket* socket_;
-  SessionLimits limits_;
+  UniqueFd socket_;
   QString peer_;
+  SessionLimits limits_;
+  SessionIo& io_;
   ClientPacketStream stream_;
-  QTimer probeTimeout_;
+  OutgoingQueue queue_;
+  std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed
   QString nickname_;
+  std::optional<Clock::time_point> probeSentAt_;
+  Clock::time_point lastProgress_{};  // when the queue last began to fill or was written to
+  qsizetype caused_ = 0;
+  quint32 interest_ = 0;
+  bool waitingToWrite_ = false;  // the socket was full; the epoll set says when it is not
+  bool flushScheduled_ = false;
+  bool paused_ = false;
   bool loggedIn_ = false;
   bool closing_ = false;
 };

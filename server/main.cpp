@@ -2,6 +2,7 @@
 
 #include "server/chat_server.h"
 #include "server/command_line.h"
+#include "server/net/open_file_limit.h"
 #include "server/stop_signals.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,10 @@ int main(int argc, char* argv[]) {
   using namespace yarnek::server;
   const CommandLineResult parsed = parseCommandLine(QCoreApplication::arguments());
   if (const auto* early = std::get_if<yarnek::CommandLineExit>(&parsed)) return yarnek::finishCommandLine(*early);
+
+  if (const std::optional<QString> failed = raiseOpenFileLimit()) {
+    logLine(QStringLiteral("cannot raise the limit on open files: %1").arg(*failed));
+  }
 
   StopSignals stopSignals;
   if (!stopSignals.install()) {

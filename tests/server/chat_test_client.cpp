@@ -61,7 +61,7 @@ class ChatTestClient::Reader : public PacketSender, public PacketReceiver {
 
 ChatTestClient::ChatTestClient(bool answerProbes)
     : reader_(std::make_unique<Reader>(*this, answerProbes)) {
-  QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { reader_->feed(socket_.readAll()); });
+  resumeReading();
 }
 
 ChatTestClient::~ChatTestClient() {
@@ -89,6 +89,13 @@ void ChatTestClient::stopReading() {
   QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
   // Qt then stops taking bytes from the kernel once this little is buffered.
   socket_.setReadBufferSize(1024);
+}
+
+void ChatTestClient::resumeReading() {
+  QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
+  QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { reader_->feed(socket_.readAll()); });
+  socket_.setReadBufferSize(0);  // no limit
+  if (socket_.bytesAvailable() > 0) reader_->feed(socket_.readAll());
 }
 
 void ChatTestClient::send(const QString& packet) { sendBytes(encodeWindows1252(packet)); }

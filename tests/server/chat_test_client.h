@@ -25,6 +25,8 @@ class ChatTestClient {
 
   // From now on nothing more is read: what the server sends piles up.
   void stopReading();
+  // Reads again, what piled up first, as a client that was merely busy.
+  void resumeReading();
 
   void send(const QString& packet);
   void sendBytes(const QByteArray& bytes);

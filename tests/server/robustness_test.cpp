@@ -1,6 +1,7 @@
 // The server survives whatever a client sends, bounds what one client can
 // make it hold, and drops clients that stop answering probes.
 
+#include "numbered_messages.h"
 #include "server_fixture.h"
 
 #include "protocol/packets.h"
@@ -85,20 +86,42 @@ TEST_F(ServerTest, ClientSendingMoreThanTheBoundIsDropped) {
   EXPECT_TRUE(loggedIn(QStringLiteral("bob")).isConnected());
 }
 
-TEST_F(ServerTest, ClientThatDoesNotReadIsDropped) {
+// A reader that takes nothing at all holds up whoever talks to it only until
+// it is dropped; the talker then goes on where it was, nothing lost.
+TEST_F(ServerTest, ClientThatDoesNotReadIsDroppedAndTheTalkerGoesOn) {
+  server::ServerOptions options = defaultOptions();
+  options.limits.stallTime = 2s;  // long enough that readers busy in this thread never meet it
+  startServer(options);
+
+  ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
   ChatTestClient& talker = inRoom(QStringLiteral("talker"), QStringLiteral("Lobby"));
   ChatTestClient& sleeper = inRoom(QStringLiteral("sleeper"), QStringLiteral("Lobby"));
+  settle();
+  alice.take();
   sleeper.stopReading();
-  const QString big(512 * 1024, u'x');
   const auto dropped = [this] { return !log_.filter(QStringLiteral("does not read what it is sent")).isEmpty(); };
-  // Far more than the kernel's buffers and the server's bound together.
-  for (int i = 0; i < 80 && !dropped(); ++i) {
-    talker.say(big, QStringLiteral("Lobby"));
+  const server::OutgoingStats& stats = server_->outgoingStats();
+
+  // Far more than the kernel's buffers and the talker's bound together.
+  constexpr qsizetype kSize = 64 * 1024;
+  int said = 0;
+  for (; said < 400 && !dropped(); ++said) {
+    talker.say(numberedMessage(said, kSize), QStringLiteral("Lobby"));
     pumpEvents(5ms);
   }
   EXPECT_TRUE(waitUntil(dropped));
+  EXPECT_GE(stats.pauses, 1) << "the talker was never slowed down";
   EXPECT_TRUE(talker.waitFor(QStringLiteral("LeaveRoom sleeper|Lobby")));
+  EXPECT_EQ(log_.filter(QStringLiteral("closed")), QStringList{QStringLiteral("#3 closed: does not read what it is sent")});
+
+  NumberedMessageReader check(alice, QStringLiteral("talker"), QStringLiteral("Lobby"), kSize);
+  EXPECT_TRUE(waitUntil([&] { return check.readUpTo(said); }, 60s));
+  EXPECT_EQ(check.received(), said);
+  EXPECT_EQ(check.firstWrong(), QString());
   EXPECT_TRUE(talker.isConnected());
+  EXPECT_TRUE(alice.isConnected());
+  EXPECT_EQ(stats.resumes, stats.pauses);
+  EXPECT_EQ(stats.queuedBytes, 0);
 }
 
 TEST_F(ServerTest, ClientThatDoesNotAnswerProbesIsDropped) {

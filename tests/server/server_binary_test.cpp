@@ -2,12 +2,15 @@
 // client and stops cleanly on SIGTERM.
 
 #include "chat_test_client.h"
+#include "protocol/packets.h"
 #include "qt_printers.h"
 #include "server/command_line.h"
 #include "wait_until.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,12 @@ class ServerProgram : public ::testing::Test {
     return match.hasMatch() ? match.captured(1).toUShort() : 0;
   }
 
+  // Everything the program has logged so far.
+  const QString& log() {
+    stderrText += QString::fromLocal8Bit(process.readAllStandardError());
+    return stderrText;
+  }
+
   QProcess process;
   QString stderrText;
 };
@@ -112,6 +121,62 @@ TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
   stderrText += QString::fromLocal8Bit(process.readAllStandardError());
   EXPECT_TRUE(stderrText.contains(u"#1 connected from 127.0.0.")) << stderrText.toStdString();
   EXPECT_TRUE(stderrText.contains(u"stopping on signal 15")) << stderrText.toStdString();
+}
+
+// The program under a small limit on open files, and more clients than fit
+// under it; it takes about ten descriptors for itself and keeps sixteen spare.
+class CrowdedProgram : public ServerProgram {
+ protected:
+  static constexpr rlim_t kSmallLimit = 80;
+  static constexpr int kClients = 100;
+
+  void startWithOpenFiles(rlim_t soft, rlim_t hard) {
+    process.setChildProcessModifier([soft, hard] {
+      const rlimit limit{soft, hard};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const QHostAddress address(QStringLiteral("127.0.0.50"));
+    const quint16 port =
+        start({QStringLiteral("--address"), address.toString(), QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << stderrText.toStdString();
+    for (int i = 0; i < kClients; ++i) {
+      clients.push_back(std::make_unique<ChatTestClient>());
+      ASSERT_TRUE(clients.back()->connectTo(address, port));  // the kernel's backlog takes it
+      clients.back()->send(MakeLoginPacket(QStringLiteral("user%1").arg(i)));
+    }
+  }
+
+  // How many of the clients from `from` on got the room list.
+  qsizetype answered(qsizetype from = 0) const {
+    return std::count_if(clients.begin() + from, clients.end(), [](const auto& client) {
+      return !client->events().filter(QRegularExpression(QStringLiteral("^RoomList "))).isEmpty();
+    });
+  }
+
+  std::vector<std::unique_ptr<ChatTestClient>> clients;
+};
+
+TEST_F(CrowdedProgram, RaisesItsOpenFileLimitToTheHardLimit) {
+  startWithOpenFiles(kSmallLimit, 1024);
+  EXPECT_TRUE(waitUntil([&] { return answered() == kClients; })) << log().toStdString();
+  EXPECT_FALSE(log().contains(u"cannot")) << stderrText.toStdString();
+}
+
+// Out of file descriptors, the program drops nobody: the clients it cannot
+// take yet wait in the backlog and get in as others leave.
+TEST_F(CrowdedProgram, ClientsBeyondTheOpenFileLimitWaitTheirTurn) {
+  startWithOpenFiles(kSmallLimit, kSmallLimit);
+  ASSERT_TRUE(waitUntil([&] { return log().contains(u"cannot accept more connections: near the limit of 80 open files"); }))
+      << stderrText.toStdString();
+  const qsizetype accepted = log().count(u" connected from ");
+  ASSERT_GT(accepted, kClients / 2);
+  ASSERT_LT(accepted, kClients);
+  EXPECT_TRUE(waitUntil([&] { return answered() == accepted; }));
+
+  // Half of them leave; everyone still waiting gets in and is answered.
+  for (int i = 0; i < kClients / 2; ++i) clients[i]->disconnect();
+  EXPECT_TRUE(waitUntil([&] { return answered(kClients / 2) == kClients / 2; })) << log().toStdString();
+  EXPECT_EQ(process.state(), QProcess::Running);
 }
 
 TEST_F(ServerProgram, HelpAndBadOptions) {

@@ -1,0 +1,47 @@
+#pragma once
+// The server's listening socket: non-blocking, with the kernel's largest
+// backlog, so a crowd connecting at once waits in the kernel rather than
+// being turned away and retrying a second later.
+
+#include "server/net/unique_fd.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <optional>
+
+namespace yarnek::server {
+
+class TcpListener {
+ public:
+  struct Accepted {
+    UniqueFd fd;   // non-blocking, TCP_NODELAY set
+    QString peer;  // address:port, for the log
+  };
+
+  bool listen(const QHostAddress& address, quint16 port);
+  void close() { fd_.reset(); }
+  int fd() const { return fd_.get(); }
+
+  // The next waiting connection; nothing when none waits or accepting failed
+  // (see lastAcceptError()).
+  std::optional<Accepted> accept();
+  // The errno of the last accept that failed for a reason other than an empty
+  // queue, or 0.
+  int lastAcceptError() const { return lastAcceptError_; }
+
+  QString errorString() const { return errorString_; }
+  QHostAddress address() const { return address_; }
+  quint16 port() const { return port_; }
+
+ private:
+  bool fail(const char* what);
+
+  UniqueFd fd_;
+  QString errorString_;
+  QHostAddress address_;
+  quint16 port_ = 0;
+  int lastAcceptError_ = 0;
+};
+
+}  // namespace yarnek::server
