@@ -124,6 +124,16 @@ double percentile(std::vector<std::int64_t>& values, double fraction) {
   return double(values[at]);
 }
 
+// Whether every reader of the room (client 0 sends) still connected has all
+// `total` messages.
+bool everyReaderHas(const LoadClients& clients, int total) {
+  for (int i = 1; i < kRoomSize; ++i) {
+    const LoadClient& reader = clients.clients()[std::size_t(i)];
+    if (reader.state == LoadClient::State::Connected && reader.messages < total) return false;
+  }
+  return true;
+}
+
 std::string toBytes(const QString& packet) {
   const QByteArray bytes = encodeWindows1252(packet);
   return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -300,14 +310,7 @@ void Bench::fanout(int run) {
       clients.send(0, roomMessage(0, 24));
     }
   };
-  const auto everyReaderDone = [&] {
-    if (sent < total) return false;
-    for (int i = 1; i < kRoomSize; ++i) {
-      const LoadClient& reader = clients.clients()[std::size_t(i)];
-      if (reader.state == LoadClient::State::Connected && reader.messages < total) return false;
-    }
-    return true;
-  };
+  const auto everyReaderDone = [&] { return sent >= total && everyReaderHas(clients, total); };
   sendMore();
   const bool done = clients.runUntil(everyReaderDone, start + kDeliveryTimeout, 1ms, sendMore);
   const std::int64_t deliveries = clients.messages() - messagesBefore;
@@ -354,14 +357,7 @@ void Bench::burst(int run) {
       nextSample += 50ms;
     }
   };
-  const auto everyReaderDone = [&] {
-    if (sent < total) return false;
-    for (int i = 1; i < kRoomSize; ++i) {
-      const LoadClient& reader = clients.clients()[std::size_t(i)];
-      if (reader.state == LoadClient::State::Connected && reader.messages < total) return false;
-    }
-    return true;
-  };
+  const auto everyReaderDone = [&] { return sent >= total && everyReaderHas(clients, total); };
   turn();
   const bool done = clients.runUntil(everyReaderDone, start + kDeliveryTimeout, 1ms, turn);
   const double seconds = secondsBetween(start, done ? clients.lastMessage() : Clock::now());
