@@ -3,8 +3,10 @@
 namespace yarnek::server {
 namespace {
 
+// Controls (C0, DEL, C1), and the two separators some terminals and viewers
+// break lines at; the backslash too, so an escape in the log is always ours.
 bool needsEscape(char16_t c) {
-  return c < 0x20 || c == u'\\' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+  return QChar::category(char32_t(c)) == QChar::Other_Control || c == u'\\' || c == 0x2028 || c == 0x2029;
 }
 
 void appendHex(QString& out, char16_t c, int digits) {

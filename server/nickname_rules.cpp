@@ -5,14 +5,6 @@
 #include <algorithm>
 
 namespace yarnek::server {
-namespace {
-
-bool isControl(QChar ch) {
-  const char16_t c = ch.unicode();
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-}  // namespace
 
 std::optional<QString> nicknameRefusal(const QString& nickname) {
   if (nickname.isEmpty()) return QStringLiteral("empty");
@@ -20,7 +12,9 @@ std::optional<QString> nicknameRefusal(const QString& nickname) {
     return QStringLiteral("longer than %1 characters").arg(kMaxNicknameLength);
   }
   if (containsFieldSeparator(nickname)) return QStringLiteral("holds the field separator");
-  if (std::any_of(nickname.begin(), nickname.end(), isControl)) return QStringLiteral("holds a control character");
+  if (std::any_of(nickname.begin(), nickname.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; })) {
+    return QStringLiteral("holds a control character");
+  }
   if (nickname.contains(u'/')) return QStringLiteral("holds \"/\"");
   if (std::all_of(nickname.begin(), nickname.end(), [](QChar ch) { return ch.isSpace(); })) {
     return QStringLiteral("blank");

@@ -5,6 +5,16 @@
 #include "server/protocol/server_packets.h"
 
 namespace yarnek::server {
+namespace {
+
+// "the nickname "x"", or, for a name too long to take, "a nickname of 300
+// characters": too long to take is too long to write out in full, too.
+QString nameForLog(const QString& kind, const QString& name, qsizetype maxLength) {
+  return name.size() > maxLength ? QStringLiteral("a %1 of %2 characters").arg(kind).arg(name.size())
+                                 : QStringLiteral("the %1 \"%2\"").arg(kind, name);
+}
+
+}  // namespace
 
 PacketRouter::PacketRouter(RoomRegistry& rooms, const QHash<SessionId, ClientSession*>& sessions,
                            Logger log)
@@ -79,13 +89,9 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
 
 void PacketRouter::refuseLogin(ClientSession& from, const QString& nickname, const QString& why) {
   if (log_) {
-    // A nickname too long to take is too long to write out in full, too.
-    log_(nickname.size() > kMaxNicknameLength
-             ? QStringLiteral("#%1 refused a nickname of %2 characters: %3")
-                   .arg(from.id())
-                   .arg(nickname.size())
-                   .arg(why)
-             : QStringLiteral("#%1 refused the nickname \"%2\": %3").arg(from.id()).arg(nickname, why));
+    log_(QStringLiteral("#%1 refused %2: %3")
+             .arg(from.id())
+             .arg(nameForLog(QStringLiteral("nickname"), nickname, kMaxNicknameLength), why));
   }
   // The protocol has no refusal: the closed connection is what the client
   // can show ("Connection Error"), where silence would leave it waiting.
@@ -124,13 +130,9 @@ void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, R
     const QString reason = why == RoomRegistry::AddResult::Full
                                ? QStringLiteral("the server holds its limit of %1 rooms").arg(rooms_.maxRooms())
                                : QStringLiteral("not a room name a client can join");
-    // A name too long to be a room's is too long to write out in full, too.
-    log_(room.size() > kMaxNameLength
-             ? QStringLiteral("#%1 could not make a room named with %2 characters: %3")
-                   .arg(from.id())
-                   .arg(room.size())
-                   .arg(reason)
-             : QStringLiteral("#%1 could not make the room \"%2\": %3").arg(from.id()).arg(room, reason));
+    log_(QStringLiteral("#%1 could not make %2: %3")
+             .arg(from.id())
+             .arg(nameForLog(QStringLiteral("room"), room, kMaxNameLength), reason));
   }
   // A RoomList is the one answer a client shows whatever it is doing: after
   // CreateRoom it replaces the entry the client added for itself, and after

@@ -121,7 +121,7 @@ TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
   const QString invalid = QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join");
   EXPECT_EQ(log_.filter(invalid).size(), 1) << log_.join(u'\n').toStdString();
-  EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room named with 300 characters")).size(), 1);
+  EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room of 300 characters")).size(), 1);
 }
 
 class RoomLimitTest : public RoomsTest {
