@@ -30,8 +30,7 @@
 
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
-
-#include <sys/resource.h>
+#include "server/net/open_file_limit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -426,14 +425,13 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   // The server inherits the limit, so every server measured gets the same one.
-  rlimit files{};
-  getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
+  if (const std::optional<QString> error = yarnek::server::raiseOpenFileLimit()) {
+    std::fprintf(stderr, "cannot raise the open files limit: %s\n", qPrintable(*error));
+  }
 
-  std::printf("server %s on %s, open files limit %llu, probe interval %.1f s, load %s\n", options.server.c_str(),
-              options.address.c_str(), static_cast<unsigned long long>(files.rlim_cur), options.probeInterval,
-              loadAverage().c_str());
+  std::printf("server %s on %s, open files limit %lld, probe interval %.1f s, load %s\n", options.server.c_str(),
+              options.address.c_str(), static_cast<long long>(yarnek::server::openFileLimit()),
+              options.probeInterval, loadAverage().c_str());
   std::fflush(stdout);
   Bench bench(options);
   for (int run = 1; run <= options.runs; ++run) {
