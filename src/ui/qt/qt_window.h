@@ -5,6 +5,7 @@
 
 #include "ui/controls.h"
 #include "ui/qt/event_gate.h"
+#include "ui/qt/naming/named.h"
 #include "ui/qt/twips.h"
 
 #include <QIcon>
@@ -15,14 +16,6 @@
 #include <utility>
 
 namespace yarnek::qtui {
-
-// Names a control for tests, automation and screen readers.
-template <class W>
-W* named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  widget->setAccessibleName(name);
-  return widget;
-}
 
 class QtWindowBase : public QWidget {
  public:

@@ -1,6 +1,6 @@
 #include "ui/qt/transcript_find_bar.h"
 
-#include "ui/qt/qt_window.h"
+#include "ui/qt/naming/named.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

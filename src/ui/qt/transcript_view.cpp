@@ -1,6 +1,6 @@
 #include "ui/qt/transcript_view.h"
 
-#include "ui/qt/qt_window.h"
+#include "ui/qt/naming/named.h"
 #include "ui/qt/transcript_accessible.h"
 #include "ui/qt/transcript_export.h"
 #include "ui/qt/transcript_find_bar.h"
