@@ -13,7 +13,7 @@
 #include "process_stats.h"
 
 #include "chat/transcript_writers.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 #include "ui/qt/ui_font.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // line break as two.
 
 #include "ui/qt/rich_text_box.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include "qt_printers.h"
 

@@ -5,7 +5,7 @@
 #include "ui/qt/flat_tree_list.h"
 #include "ui/qt/qt_window.h"
 #include "ui/qt/rich_text_box.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 #include "ui/windows.h"
 
 class QMenuBar;

@@ -6,7 +6,7 @@
 #include "ui/qt/panel_status_bar.h"
 #include "ui/qt/qt_window.h"
 #include "ui/qt/rich_text_box.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 #include "ui/windows.h"
 
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ui/qt/transcript_find_bar.h"
+#include "ui/qt/transcript/transcript_find_bar.h"
 
 #include "ui/qt/naming/named.h"
 

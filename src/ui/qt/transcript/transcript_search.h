@@ -11,7 +11,7 @@
 // nothing once it is closed. Lines are only ever added at the end, and only
 // the open last line changes: the index drops that line and reads it again.
 
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <QElapsedTimer>
 #include <QString>

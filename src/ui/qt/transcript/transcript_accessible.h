@@ -5,7 +5,7 @@
 // range or an offset reads only the lines it touches, so a reader stays
 // quick however long the transcript grows.
 
-#include "ui/qt/read_only_text_interface.h"
+#include "ui/qt/transcript/read_only_text_interface.h"
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/transcript_links.h"
+#include "ui/qt/transcript/transcript_links.h"
 
 #include <QChar>
 

@@ -23,10 +23,10 @@
 // its bottom instead, above the find bar when that is open, and a click on it
 // or scrolling to the bottom follows the new lines again.
 
-#include "ui/qt/transcript_lines.h"
-#include "ui/qt/transcript_links.h"
-#include "ui/qt/transcript_search.h"
-#include "ui/qt/wrapped_rows.h"
+#include "ui/qt/transcript/transcript_lines.h"
+#include "ui/qt/transcript/transcript_links.h"
+#include "ui/qt/transcript/transcript_search.h"
+#include "ui/qt/transcript/wrapped_rows.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // plain text and as HTML that keeps bold and colours (the text escaped, so
 // nothing in it is ever read as markup).
 
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/wrapped_rows.h"
+#include "ui/qt/transcript/wrapped_rows.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
-#include "ui/qt/transcript_accessible.h"
+#include "ui/qt/transcript/transcript_accessible.h"
 
-#include "ui/qt/transcript_boundaries.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_boundaries.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/transcript_export.h"
+#include "ui/qt/transcript/transcript_export.h"
 
 #include <algorithm>
 

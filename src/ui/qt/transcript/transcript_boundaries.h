@@ -6,7 +6,7 @@
 // whole lines decide the answer; the lines read widen only while the answer
 // reaches their edge (a run of blank lines before the next word, say).
 
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <QAccessible>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <algorithm>
 #include <cstring>

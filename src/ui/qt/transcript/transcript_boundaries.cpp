@@ -1,6 +1,6 @@
-#include "ui/qt/transcript_boundaries.h"
+#include "ui/qt/transcript/transcript_boundaries.h"
 
-#include "ui/qt/read_only_text_interface.h"
+#include "ui/qt/transcript/read_only_text_interface.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include "ui/qt/naming/named.h"
-#include "ui/qt/transcript_accessible.h"
-#include "ui/qt/transcript_export.h"
-#include "ui/qt/transcript_find_bar.h"
+#include "ui/qt/transcript/transcript_accessible.h"
+#include "ui/qt/transcript/transcript_export.h"
+#include "ui/qt/transcript/transcript_find_bar.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/qt/transcript_search.h"
+#include "ui/qt/transcript/transcript_search.h"
 
 #include <algorithm>
 
