@@ -1,7 +1,7 @@
 #include "ui/qt/desktop_notifications.h"
 
 #include "ui/qt/notification_body.h"
-#include "ui/qt/qt_window.h"
+#include "ui/qt/windows/qt_window.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

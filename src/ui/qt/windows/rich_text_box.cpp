@@ -1,4 +1,4 @@
-#include "ui/qt/rich_text_box.h"
+#include "ui/qt/windows/rich_text_box.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -2,10 +2,10 @@
 // frmMessage, one private conversation: the toolkit owns it until the user
 // closes it; it is then destroyed once none of its handlers is running.
 
-#include "ui/qt/control_adapters.h"
-#include "ui/qt/panel_status_bar.h"
-#include "ui/qt/qt_window.h"
-#include "ui/qt/rich_text_box.h"
+#include "ui/qt/windows/control_adapters.h"
+#include "ui/qt/windows/panel_status_bar.h"
+#include "ui/qt/windows/qt_window.h"
+#include "ui/qt/windows/rich_text_box.h"
 #include "ui/qt/transcript/transcript_view.h"
 #include "ui/windows.h"
 

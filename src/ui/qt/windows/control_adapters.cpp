@@ -1,4 +1,4 @@
-#include "ui/qt/control_adapters.h"
+#include "ui/qt/windows/control_adapters.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

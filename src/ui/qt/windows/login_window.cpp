@@ -1,9 +1,9 @@
-#include "ui/qt/login_window.h"
+#include "ui/qt/windows/login_window.h"
 
 #include "ui/design_texts.h"
-#include "ui/qt/clock_texts.h"
-#include "ui/qt/form_controls.h"
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/clock_texts.h"
+#include "ui/qt/windows/form_controls.h"
+#include "ui/qt/windows/window_icons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

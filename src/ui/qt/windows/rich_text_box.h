@@ -7,7 +7,7 @@
 // text box; from the first line Up, and from the last Down, step through
 // what was sent from the box instead.
 
-#include "ui/qt/input_history.h"
+#include "ui/qt/windows/input_history.h"
 #include "ui/windows.h"
 
 #include <QPlainTextEdit>

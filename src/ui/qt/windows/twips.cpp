@@ -1,4 +1,4 @@
-#include "ui/qt/twips.h"
+#include "ui/qt/windows/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

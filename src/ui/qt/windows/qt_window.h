@@ -4,9 +4,9 @@
 // logic's event handlers, which may pump events and so close this very window.
 
 #include "ui/controls.h"
-#include "ui/qt/event_gate.h"
+#include "ui/qt/windows/event_gate.h"
 #include "ui/qt/naming/named.h"
-#include "ui/qt/twips.h"
+#include "ui/qt/windows/twips.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/qt/clock_texts.h"
+#include "ui/qt/windows/clock_texts.h"
 
 namespace yarnek::qtui {
 

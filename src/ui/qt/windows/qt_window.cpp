@@ -1,6 +1,6 @@
-#include "ui/qt/qt_window.h"
+#include "ui/qt/windows/qt_window.h"
 
-#include "ui/qt/ui_font.h"
+#include "ui/qt/windows/ui_font.h"
 
 #include <QApplication>
 #include <QGuiApplication>

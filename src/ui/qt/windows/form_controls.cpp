@@ -1,6 +1,6 @@
-#include "ui/qt/form_controls.h"
+#include "ui/qt/windows/form_controls.h"
 
-#include "ui/qt/qt_window.h"
+#include "ui/qt/windows/qt_window.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

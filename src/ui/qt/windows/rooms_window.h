@@ -1,8 +1,8 @@
 #pragma once
 // frmRooms, the room list: created when needed, destroyed by a join or by its close box.
 
-#include "ui/qt/flat_tree_list.h"
-#include "ui/qt/qt_window.h"
+#include "ui/qt/windows/flat_tree_list.h"
+#include "ui/qt/windows/qt_window.h"
 #include "ui/windows.h"
 
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ui/qt/panel_status_bar.h"
+#include "ui/qt/windows/panel_status_bar.h"
 
 #include <QLabel>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "ui/qt/ui_font.h"
+#include "ui/qt/windows/ui_font.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/window_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 // frmChat, the room chat window: created hidden by its first use, only ever hidden after.
 
-#include "ui/qt/control_adapters.h"
-#include "ui/qt/flat_tree_list.h"
-#include "ui/qt/qt_window.h"
-#include "ui/qt/rich_text_box.h"
+#include "ui/qt/windows/control_adapters.h"
+#include "ui/qt/windows/flat_tree_list.h"
+#include "ui/qt/windows/qt_window.h"
+#include "ui/qt/windows/rich_text_box.h"
 #include "ui/qt/transcript/transcript_view.h"
 #include "ui/windows.h"
 

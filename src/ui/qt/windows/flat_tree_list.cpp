@@ -1,4 +1,4 @@
-#include "ui/qt/flat_tree_list.h"
+#include "ui/qt/windows/flat_tree_list.h"
 
 #include <QMouseEvent>
 

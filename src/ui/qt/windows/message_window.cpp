@@ -1,8 +1,8 @@
-#include "ui/qt/message_window.h"
+#include "ui/qt/windows/message_window.h"
 
 #include "ui/design_texts.h"
-#include "ui/qt/form_controls.h"
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/form_controls.h"
+#include "ui/qt/windows/window_icons.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

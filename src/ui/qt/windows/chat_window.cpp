@@ -1,8 +1,8 @@
-#include "ui/qt/chat_window.h"
+#include "ui/qt/windows/chat_window.h"
 
 #include "ui/design_texts.h"
-#include "ui/qt/form_controls.h"
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/form_controls.h"
+#include "ui/qt/windows/window_icons.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 // frmClient, the login window: exists for the whole run; its close box ends the program.
 
-#include "ui/qt/control_adapters.h"
-#include "ui/qt/panel_status_bar.h"
-#include "ui/qt/qt_window.h"
+#include "ui/qt/windows/control_adapters.h"
+#include "ui/qt/windows/panel_status_bar.h"
+#include "ui/qt/windows/qt_window.h"
 #include "ui/windows.h"
 
 #include <QTimer>

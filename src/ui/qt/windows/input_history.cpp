@@ -1,4 +1,4 @@
-#include "ui/qt/input_history.h"
+#include "ui/qt/windows/input_history.h"
 
 namespace yarnek::qtui {
 
