@@ -3,7 +3,7 @@
 #include "ui/qt/windows/chat_window.h"
 #include "ui/qt/windows/clock_texts.h"
 #include "ui/qt/windows/control_adapters.h"
-#include "ui/qt/desktop_notifications.h"
+#include "ui/qt/desktop/desktop_notifications.h"
 #include "ui/qt/windows/login_window.h"
 #include "ui/qt/windows/message_window.h"
 #include "ui/qt/windows/rooms_window.h"

@@ -1,6 +1,6 @@
-#include "ui/qt/desktop_notifications.h"
+#include "ui/qt/desktop/desktop_notifications.h"
 
-#include "ui/qt/notification_body.h"
+#include "ui/qt/desktop/notification_body.h"
 #include "ui/qt/windows/qt_window.h"
 
 #include <QDBusConnection>

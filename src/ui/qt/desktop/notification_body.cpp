@@ -1,4 +1,4 @@
-#include "ui/qt/notification_body.h"
+#include "ui/qt/desktop/notification_body.h"
 
 namespace yarnek::qtui {
 namespace {
