@@ -1,4 +1,4 @@
-#include "ui/fake/fake_toolkit.h"
+#include "fake/fake_toolkit.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The four windows as recording fakes, in their design states.
 
-#include "ui/fake/fake_controls.h"
+#include "fake/fake_controls.h"
 #include "ui/windows.h"
 
 namespace yarnek::fake {

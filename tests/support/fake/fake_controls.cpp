@@ -1,4 +1,4 @@
-#include "ui/fake/fake_controls.h"
+#include "fake/fake_controls.h"
 
 namespace yarnek::fake {
 

@@ -1,4 +1,4 @@
-#include "ui/fake/fake_windows.h"
+#include "fake/fake_windows.h"
 
 #include "ui/design_texts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/fake/call_log.h"
+#include "fake/call_log.h"
 #include "ui/socket.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include "ui/compose_box.h"
 #include "ui/controls.h"
-#include "ui/fake/call_log.h"
+#include "fake/call_log.h"
 
 #include <QStringList>
 

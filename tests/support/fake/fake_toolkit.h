@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/fake/fake_windows.h"
+#include "fake/fake_windows.h"
 #include "ui/toolkit.h"
 
 #include <deque>

@@ -1,4 +1,4 @@
-#include "ui/fake/fake_socket.h"
+#include "fake/fake_socket.h"
 
 namespace yarnek::fake {
 
