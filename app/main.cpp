@@ -5,7 +5,7 @@
 #include "client/chat_client.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/window_icons.h"
 
 #include <QApplication>
 

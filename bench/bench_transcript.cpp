@@ -13,8 +13,8 @@
 #include "process_stats.h"
 
 #include "chat/transcript_writers.h"
-#include "ui/qt/transcript_view.h"
-#include "ui/qt/ui_font.h"
+#include "ui/qt/transcript/transcript_view.h"
+#include "ui/qt/windows/ui_font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 //
 //   bench_transcript_accessible
 
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

@@ -13,8 +13,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_transcript_find
 
-#include "ui/qt/transcript_view.h"
-#include "ui/qt/ui_font.h"
+#include "ui/qt/transcript/transcript_view.h"
+#include "ui/qt/windows/ui_font.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,14 @@ function(yarnek_expose target scope folder)
   cmake_parse_arguments(ARG "HEADERS_ONLY" "" "" ${ARGN})
   set(root ${YARNEK_LAYER_ROOT}/${target})
   set(source ${PROJECT_SOURCE_DIR}/src/${folder})
+  # A build tree made before the folder was shown the other way holds a link
+  # where a folder of links goes, or the other way round: writing links through
+  # the old link would overwrite the sources themselves.
+  if(ARG_HEADERS_ONLY AND IS_SYMLINK ${root}/${folder})
+    file(REMOVE ${root}/${folder})
+  elseif(NOT ARG_HEADERS_ONLY AND IS_DIRECTORY ${root}/${folder} AND NOT IS_SYMLINK ${root}/${folder})
+    file(REMOVE_RECURSE ${root}/${folder})
+  endif()
   if(ARG_HEADERS_ONLY)
     file(MAKE_DIRECTORY ${root}/${folder})
     file(GLOB headers RELATIVE ${source} ${source}/*.h)

@@ -29,8 +29,8 @@
 #include "protocol/packet_framer.h"
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
-#include "ui/fake/fake_socket.h"
-#include "ui/fake/fake_toolkit.h"
+#include "fake/fake_socket.h"
+#include "fake/fake_toolkit.h"
 
 #include <QByteArrayView>
 #include <QSet>

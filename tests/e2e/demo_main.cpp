@@ -13,7 +13,7 @@
 #include "desktop_client.h"
 #include "notification_popup.h"
 #include "server/chat_server.h"
-#include "ui/qt/window_icons.h"
+#include "ui/qt/windows/window_icons.h"
 #include "wait_until.h"
 #include "window_pictures.h"
 

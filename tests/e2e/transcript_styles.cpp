@@ -1,6 +1,6 @@
 #include "transcript_styles.h"
 
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include "transcript_runs.h"
 

@@ -1,2 +1,2 @@
-// Must not compile: only the desktop notifications in src/ui/qt speak D-Bus.
+// Must not compile: only the desktop notifications in src/ui/qt/desktop speak D-Bus.
 #include <QtDBus/QDBusConnection>

@@ -4,8 +4,8 @@
 
 #include "client/chat_client.h"
 #include "protocol/packets.h"
-#include "ui/fake/fake_socket.h"
-#include "ui/fake/fake_toolkit.h"
+#include "fake/fake_socket.h"
+#include "fake/fake_toolkit.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>

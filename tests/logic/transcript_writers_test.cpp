@@ -2,7 +2,7 @@
 // insertion point goes to the end, and every run sets its own bold and colour.
 
 #include "chat/transcript_writers.h"
-#include "ui/fake/fake_controls.h"
+#include "fake/fake_controls.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "protocol/packet_framer.h"
 #include "protocol/protocol_test_support.h"
-#include "ui/fake/fake_socket.h"
-#include "ui/fake/fake_toolkit.h"
+#include "fake/fake_socket.h"
+#include "fake/fake_toolkit.h"
 
 #include <gtest/gtest.h>
 

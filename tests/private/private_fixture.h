@@ -4,8 +4,8 @@
 #include "login/session.h"
 #include "private/conversation_table.h"
 #include "protocol/ignoring_receiver.h"
-#include "ui/fake/fake_socket.h"
-#include "ui/fake/fake_toolkit.h"
+#include "fake/fake_socket.h"
+#include "fake/fake_toolkit.h"
 #include "qt_printers.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Stepping through what was sent from a compose box: newest first, the draft
 // given back past the newest, nothing lost to an edit, and a bounded list.
 
-#include "ui/qt/input_history.h"
+#include "ui/qt/windows/input_history.h"
 
 #include "qt_printers.h"
 

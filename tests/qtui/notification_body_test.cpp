@@ -2,7 +2,7 @@
 // escaped for a service that reads markup, as it is for one that does not,
 // and cut to a length a notification shows whole.
 
-#include "ui/qt/notification_body.h"
+#include "ui/qt/desktop/notification_body.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // length is textLength(); in the compose box, the insertion point counts a
 // line break as two.
 
-#include "ui/qt/rich_text_box.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/windows/rich_text_box.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include "qt_printers.h"
 

@@ -1,6 +1,6 @@
 // The compose box as the compose handlers use it, and styled text written to it.
 
-#include "ui/qt/rich_text_box.h"
+#include "ui/qt/windows/rich_text_box.h"
 
 #include "qt_printers.h"
 

@@ -1,6 +1,6 @@
 // Dialogs, the event pump, timers, clock texts and the program's end.
 
-#include "ui/qt/clock_texts.h"
+#include "ui/qt/windows/clock_texts.h"
 #include "ui/qt/qt_toolkit.h"
 
 #include "qt_printers.h"

@@ -1,7 +1,7 @@
 // A screen reader reads the transcript view's plain text, not only its name.
 
-#include "ui/qt/read_only_text_interface.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/read_only_text_interface.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include <QAccessible>
 

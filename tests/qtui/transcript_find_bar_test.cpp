@@ -2,8 +2,8 @@
 // highlights, its count, Enter and Shift+Enter round the matches, a match in
 // a wrapped line, lines that arrive while it is open, and Esc.
 
-#include "ui/qt/transcript_find_bar.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_find_bar.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include "transcript_clicks.h"
 #include "wait_until.h"

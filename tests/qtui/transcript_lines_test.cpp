@@ -4,7 +4,7 @@
 // filling up, a line turning two bytes a character, a line longer than
 // 65,535 characters, a line of more than 254 runs).
 
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Finding web addresses in transcript lines: where each begins and ends, and
 // what a click on it opens; and that nothing else is ever one.
 
-#include "ui/qt/transcript_links.h"
+#include "ui/qt/transcript/transcript_links.h"
 
 #include "qt_printers.h"
 

@@ -2,9 +2,9 @@
 // the offscreen platform; and the two parts it stands on, the compact line
 // store and the wrapped-row sums, against plain reference models.
 
-#include "ui/qt/transcript_lines.h"
-#include "ui/qt/transcript_view.h"
-#include "ui/qt/wrapped_rows.h"
+#include "ui/qt/transcript/transcript_lines.h"
+#include "ui/qt/transcript/transcript_view.h"
+#include "ui/qt/transcript/wrapped_rows.h"
 
 #include "qt_printers.h"
 #include "transcript_clicks.h"

@@ -1,7 +1,7 @@
 // The flat tree lists: 1-based nodes in the order added, and the double-click
 // that acts on the selected node wherever it lands.
 
-#include "ui/qt/flat_tree_list.h"
+#include "ui/qt/windows/flat_tree_list.h"
 
 #include "qt_printers.h"
 

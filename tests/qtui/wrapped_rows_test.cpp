@@ -3,7 +3,7 @@
 // one-byte count overflowing (255 rows and more), a last block not full, and
 // a million lines.
 
-#include "ui/qt/wrapped_rows.h"
+#include "ui/qt/transcript/wrapped_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 #include "wait_until.h"
 
 #include <QApplication>

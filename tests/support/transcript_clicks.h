@@ -3,7 +3,7 @@
 // OpenedUrls lives, every URL the program hands to the desktop to open (for
 // the schemes it watches) is recorded here instead of reaching a browser.
 
-#include "ui/qt/transcript_view.h"
+#include "ui/qt/transcript/transcript_view.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 // A transcript's text as runs of equal bold flag and colour, read from the
 // transcript view's stored lines: how tests see the looks the writers gave.
 
-#include "ui/qt/transcript_lines.h"
+#include "ui/qt/transcript/transcript_lines.h"
 
 #include <QString>
 

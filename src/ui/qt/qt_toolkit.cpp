@@ -1,12 +1,12 @@
 #include "ui/qt/qt_toolkit.h"
 
-#include "ui/qt/chat_window.h"
-#include "ui/qt/clock_texts.h"
-#include "ui/qt/control_adapters.h"
-#include "ui/qt/desktop_notifications.h"
-#include "ui/qt/login_window.h"
-#include "ui/qt/message_window.h"
-#include "ui/qt/rooms_window.h"
+#include "ui/qt/windows/chat_window.h"
+#include "ui/qt/windows/clock_texts.h"
+#include "ui/qt/windows/control_adapters.h"
+#include "ui/qt/desktop/desktop_notifications.h"
+#include "ui/qt/windows/login_window.h"
+#include "ui/qt/windows/message_window.h"
+#include "ui/qt/windows/rooms_window.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,7 +6,7 @@
 // frmChat, frmMessage) and so does each of its controls, so tests find them
 // with QApplication::topLevelWidgets() and findChild().
 
-#include "ui/qt/event_gate.h"
+#include "ui/qt/windows/event_gate.h"
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 

@@ -1,0 +1,70 @@
+#include "ui/qt/transcript/transcript_accessible.h"
+
+#include "ui/qt/transcript/transcript_boundaries.h"
+#include "ui/qt/transcript/transcript_view.h"
+
+#include <algorithm>
+
+namespace yarnek::qtui {
+namespace {
+
+QAccessibleInterface* transcriptFactory(const QString&, QObject* object) {
+  // The view has no meta-object of its own, so it is known by its C++ type.
+  auto* view = dynamic_cast<TranscriptView*>(object);
+  return view ? new TranscriptAccessible(view) : nullptr;
+}
+
+}  // namespace
+
+TranscriptAccessible::TranscriptAccessible(TranscriptView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+void TranscriptAccessible::install() {
+  static const bool installed = (QAccessible::installFactory(&transcriptFactory), true);
+  (void)installed;
+}
+
+const TranscriptView& TranscriptAccessible::view() const { return *static_cast<const TranscriptView*>(widget()); }
+
+void* TranscriptAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State TranscriptAccessible::state() const {
+  QAccessible::State s = QAccessibleWidget::state();
+  s.readOnly = true;
+  s.multiLine = true;
+  s.selectableText = true;
+  return s;
+}
+
+QString TranscriptAccessible::text(QAccessible::Text which) const {
+  if (which == QAccessible::Value) return view().text();
+  return QAccessibleWidget::text(which);
+}
+
+QString TranscriptAccessible::text(int startOffset, int endOffset) const {
+  const qsizetype length = view().textLength();
+  const qsizetype from = std::clamp<qsizetype>(startOffset, 0, length);
+  const qsizetype to = endOffset < 0 ? length : std::clamp<qsizetype>(endOffset, from, length);
+  return view().lines().textBetween(from, to);
+}
+
+QString TranscriptAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                               int* startOffset, int* endOffset) const {
+  return textBeside(view().lines(), TextSide::Before, offset, boundaryType, startOffset, endOffset);
+}
+
+QString TranscriptAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                           int* endOffset) const {
+  return textBeside(view().lines(), TextSide::At, offset, boundaryType, startOffset, endOffset);
+}
+
+QString TranscriptAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                              int* startOffset, int* endOffset) const {
+  return textBeside(view().lines(), TextSide::After, offset, boundaryType, startOffset, endOffset);
+}
+
+int TranscriptAccessible::characterCount() const { return int(view().textLength()); }
+
+}  // namespace yarnek::qtui

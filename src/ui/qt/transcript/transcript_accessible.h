@@ -1,0 +1,41 @@
+#pragma once
+// What a screen reader learns of a transcript view: its name (the control's
+// name) and its plain text through the text interface, read-only and
+// multi-line, as it would of a read-only text box. Each question about a
+// range or an offset reads only the lines it touches, so a reader stays
+// quick however long the transcript grows.
+
+#include "ui/qt/transcript/read_only_text_interface.h"
+
+#include <QAccessibleWidget>
+
+namespace yarnek::qtui {
+
+class TranscriptView;
+
+class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyTextInterface {
+ public:
+  explicit TranscriptAccessible(TranscriptView* view);
+
+  // Makes Qt's accessibility use this class for every transcript view; once is enough.
+  static void install();
+
+  void* interface_cast(QAccessible::InterfaceType type) override;
+  QAccessible::State state() const override;
+  QString text(QAccessible::Text which) const override;
+
+  // The text interface.
+  QString text(int startOffset, int endOffset) const override;
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                           int* endOffset) const override;
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                       int* endOffset) const override;
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                          int* endOffset) const override;
+  int characterCount() const override;
+
+ private:
+  const TranscriptView& view() const;
+};
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,175 @@
+#pragma once
+// The transcript of the room and conversation windows: read-only, selectable
+// (mouse, Ctrl+A) and copyable (Ctrl+C puts plain text and HTML with the
+// bold flags and colours on the clipboard), scrolled with the wheel, the
+// scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
+// reader is at the bottom and stays put while the reader has scrolled up.
+// Text is only ever added at the end, as plain text with the bold flag and
+// colour set before it; nothing is read as markup. Web addresses in it are
+// drawn underlined in their run's colour and open in the browser on a click
+// (TranscriptLink); the text itself stays as it came.
+//
+// Built for floods: lines are stored compactly (TranscriptLines), only the
+// lines shown are laid out, and however many lines one arrival brings, the
+// view updates its scroll bar and repaints at most once per frame. Appending
+// a line costs the same at line 100,000 as at line 10, and no line is dropped.
+//
+// Ctrl+F opens a find bar over the bottom of the text (TranscriptFindBar):
+// every match in the shown lines is highlighted, the current one in another
+// colour and scrolled into view; the lines are searched a few milliseconds at
+// a time (TranscriptSearch), so a million of them never hold the window up.
+// While the reader has scrolled up (or holds the mouse button down selecting)
+// new lines do not move the text: a "New messages below" button shows over
+// its bottom instead, above the find bar when that is open, and a click on it
+// or scrolling to the bottom follows the new lines again.
+
+#include "ui/qt/transcript/transcript_lines.h"
+#include "ui/qt/transcript/transcript_links.h"
+#include "ui/qt/transcript/transcript_search.h"
+#include "ui/qt/transcript/wrapped_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QPushButton;
+
+namespace yarnek::qtui {
+
+class TranscriptFindBar;
+
+class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox {
+ public:
+  explicit TranscriptView(QWidget* parent = nullptr);
+  ~TranscriptView() override;
+
+  QString text() const override;
+  qsizetype textLength() const override;
+  void setText(const QString& text) override;
+  void setSelStart(qsizetype position) override;
+  void setSelBold(bool bold) override;
+  void setSelColor(ui::Colour colour) override;
+  void setSelText(const QString& text) override;
+
+  // The stored lines, for readers that want a part of the text only.
+  const TranscriptLines& lines() const { return lines_; }
+
+  // How many lines were laid out since the text, width or font last changed:
+  // only lines that were shown (or clicked) ever are.
+  qsizetype laidOutLines() const { return rows_.measuredCount(); }
+  // The layout a line is drawn with (its formats say how each part looks),
+  // laid out now if it was not.
+  const QTextLayout& lineLayout(qsizetype line) { return layoutOf(line); }
+
+  // Ctrl+F anywhere in the window opens the find bar, F3 and Shift+F3 go to
+  // the next and previous match; when the bar closes, `focusAfter` (or this
+  // view, if null) gets the focus back.
+  void offerFind(QWidget* focusAfter);
+  void openFind();
+  void closeFind();
+  bool findOpen() const;
+  // The search behind the find bar; null until the bar was first opened.
+  const TranscriptSearch* search() const { return search_.get(); }
+  // The text follows new lines again from the bottom (a click on "New messages below").
+  void followNewLines();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // A laid-out line and the web addresses in it, found as it was laid out.
+  struct LaidOutLine {
+    LaidOutLine(const QString& text, const QFont& font) : layout(text, font) {}
+    QTextLayout layout;
+    std::vector<TranscriptLink> links;
+  };
+  // A web address under the pointer: where it starts and what it opens.
+  struct LinkUnder {
+    TextPoint start;
+    QUrl url;
+    bool operator==(const LinkUnder&) const = default;
+  };
+
+  void scheduleRefresh();
+  void refresh();
+  void forgetLayout();
+  void measureMetrics();
+  void updateScrollRange();
+  int visibleRows() const;
+  int wrapWidth() const;
+  LaidOutLine& laidOut(qsizetype line);
+  QTextLayout& layoutOf(qsizetype line) { return laidOut(line).layout; }
+  void dropLayoutsOutside(qsizetype first, qsizetype last);
+
+  // The row under a point of the viewport, counted from the first row of
+  // the text; it may lie before or after the text.
+  qint64 rowAt(const QPoint& position);
+  TextPoint pointAt(const QPoint& position);
+  std::optional<LinkUnder> linkAt(const QPoint& position);
+  void showLinkCursor(const QPoint& position);
+  TextPoint endPoint() const;
+  bool hasSelection() const { return anchor_ != cursor_; }
+  QList<QTextLayout::FormatRange> selectionIn(qsizetype line) const;
+  // The matches of the find bar in a line, then the selection over them.
+  QList<QTextLayout::FormatRange> decorationsIn(qsizetype line, const QString& text) const;
+  void selectAll();
+  void copy(QClipboard::Mode mode) const;
+
+  TranscriptLines lines_;
+  TranscriptLines::Look look_;
+
+  WrappedRows rows_;
+  std::unordered_map<qsizetype, std::unique_ptr<LaidOutLine>> layouts_;
+  int rowHeight_ = 1;
+  int laidOutWidth_ = -1;
+  bool following_ = true;
+  bool adjustingScroll_ = false;
+
+  TextPoint anchor_;
+  TextPoint cursor_;
+  bool selecting_ = false;
+  // The link the left button went down on, while the press may still become
+  // a click on it rather than a drag; and where it went down.
+  std::optional<LinkUnder> pressedLink_;
+  QPoint pressedAt_;
+  bool overLink_ = false;  // the pointing hand is shown
+
+  // The find bar, its search, the "New messages below" button and where the
+  // keyboard goes after the bar: made when first needed.
+  void stepFind(bool forward);
+  void findChanged(bool moved);
+  void showMatch(TextPoint at, qsizetype length);
+  qint64 firstRowOf(qsizetype line) const;
+  qsizetype lineNearView() const;
+  void showNewBelow();
+  void placeOverlays();
+  int coveredAtBottom() const;
+
+  std::unique_ptr<TranscriptSearch> search_;
+  TranscriptFindBar* findBar_ = nullptr;
+  QWidget* focusAfterFind_ = nullptr;
+  QPushButton* newBelow_ = nullptr;
+  qsizetype refreshedLength_ = 0;  // the text's length at the last refresh: more has arrived since
+
+  QTimer refreshTimer_;
+  QElapsedTimer sinceRefresh_;
+};
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,55 @@
+#include "ui/qt/windows/flat_tree_list.h"
+
+#include <QMouseEvent>
+
+namespace yarnek::qtui {
+
+FlatListWidget::FlatListWidget(QWidget* parent) : QListWidget(parent) {
+  setSortingEnabled(false);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);  // long lists lay out without measuring every entry
+}
+
+void FlatListWidget::mousePressEvent(QMouseEvent* event) {
+  if (!indexAt(event->position().toPoint()).isValid()) {
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    return;
+  }
+  QListWidget::mousePressEvent(event);
+}
+
+void FlatListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QListWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  if (indexAt(event->position().toPoint()).isValid()) QListWidget::mouseDoubleClickEvent(event);
+  event->accept();
+  if (doubleClicked_) doubleClicked_();
+}
+
+void QtTreeList::clear() { list_->clear(); }
+
+void QtTreeList::add(const QString& text) { list_->addItem(text); }
+
+int QtTreeList::count() const { return list_->count(); }
+
+QString QtTreeList::itemText(int index) const {
+  const QListWidgetItem* item = list_->item(index - 1);
+  return item ? item->text() : QString();
+}
+
+void QtTreeList::remove(int index) {
+  if (index < 1 || index > list_->count()) return;
+  delete list_->takeItem(index - 1);
+}
+
+std::optional<QString> QtTreeList::selectedItem() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return selected.first()->text();
+}
+
+}  // namespace yarnek::qtui

@@ -1,0 +1,93 @@
+#include "ui/qt/windows/qt_window.h"
+
+#include "ui/qt/windows/ui_font.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace yarnek::qtui {
+namespace {
+
+// Qt reads "[*]" in a title as the unsaved-changes mark; a doubled one shows
+// as itself, so a room or a nickname holding "[*]" is shown as written.
+QString literalTitle(const QString& caption) {
+  QString title = caption;
+  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return title;
+}
+
+constexpr Qt::WindowFlags kFixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                              Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+QtWindowBase::QtWindowBase(const QString& name, const QString& designCaption, const QIcon& icon,
+                           Placement placement, std::shared_ptr<const EventGate> gate)
+    : QWidget(nullptr, kFixedWindowFlags), gate_(std::move(gate)), placement_(placement) {
+  named(this, name);
+  setFont(windowFont());
+  setWindowIcon(icon);
+  setCaptionText(designCaption);
+}
+
+QtWindowBase::~QtWindowBase() = default;
+
+void QtWindowBase::setCaptionText(const QString& caption) {
+  caption_ = caption;
+  setWindowTitle(literalTitle(caption));
+}
+
+void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extraTopPixels) {
+  const QSize client = twips_.size(widthTwips, heightTwips);
+  setFixedSize(client.width(), client.height() + extraTopPixels);
+}
+
+void QtWindowBase::showWindow() {
+  if (destroying_) return;
+  if (!placed_ && placement_ == Placement::CentredOnFirstShow) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  placed_ = true;
+  const bool wasVisible = QWidget::isVisible();
+  QWidget::show();
+  if (wasVisible) QWidget::raise();  // a window just shown is on top already
+  activateWindow();
+}
+
+void QtWindowBase::askForAttention() {
+  if (!eventsAllowed() || !QWidget::isVisible()) return;
+  QApplication::alert(this);  // no timeout: it lasts until the user comes to the window
+}
+
+void QtWindowBase::bringForward() {
+  if (!eventsAllowed()) return;
+  if (isMinimized()) showNormal();
+  QWidget::show();
+  QWidget::raise();
+  activateWindow();
+}
+
+void QtWindowBase::destroyWhenIdle() {
+  destroying_ = true;
+  QWidget::hide();
+  if (handlersRunning_ == 0 && !deletionScheduled_) {
+    deletionScheduled_ = true;
+    deleteLater();
+  }
+}
+
+void QtWindowBase::handlerFinished() {
+  --handlersRunning_;
+  if (handlersRunning_ == 0 && destroying_ && !deletionScheduled_) {
+    deletionScheduled_ = true;
+    deleteLater();
+  }
+}
+
+}  // namespace yarnek::qtui

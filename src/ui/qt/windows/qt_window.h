@@ -1,0 +1,107 @@
+#pragma once
+// What the four windows share: a fixed size from the design's twips, a
+// caption kept exactly as written, placement, and safe handling of the
+// logic's event handlers, which may pump events and so close this very window.
+
+#include "ui/controls.h"
+#include "ui/qt/windows/event_gate.h"
+#include "ui/qt/naming/named.h"
+#include "ui/qt/windows/twips.h"
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+namespace yarnek::qtui {
+
+class QtWindowBase : public QWidget {
+ public:
+  enum class Placement { CentredOnFirstShow, ByTheSystem };
+
+  QtWindowBase(const QString& name, const QString& designCaption, const QIcon& icon, Placement placement,
+               std::shared_ptr<const EventGate> gate);
+  ~QtWindowBase() override;
+
+  QString captionText() const { return caption_; }
+  void setCaptionText(const QString& caption);
+  // Visible and active, centred the first time if the design says so.
+  void showWindow();
+  // The desktop's way of asking for the user's eye: the urgency hint, which
+  // the window system clears once the user activates the window.
+  void askForAttention();
+  // Shown if hidden or minimised, raised and activated: the user asked for it.
+  void bringForward();
+
+  // Hides the window and deletes it as soon as none of its handlers is running.
+  void destroyWhenIdle();
+  bool isBeingDestroyed() const { return destroying_; }
+
+ protected:
+  const TwipsScale& twips() const { return twips_; }
+  // The client area's size; extraTopPixels makes room for a menu bar above it.
+  void setClientSizeTwips(int widthTwips, int heightTwips, int extraTopPixels = 0);
+
+  // Runs one of the logic's handlers, unless the program has ended or the
+  // window is going away. The window outlives every handler that runs for it.
+  template <class Handler>
+  void runHandler(Handler&& handler) {
+    if (!eventsAllowed()) return;
+    HandlerScope scope(*this);
+    std::forward<Handler>(handler)();
+  }
+  // The window goes away: it is hidden at once, raises nothing more after
+  // lastHandler (run unless the program has ended), and is deleted once none
+  // of its handlers is running.
+  template <class Handler>
+  void closeAndDestroy(Handler&& lastHandler) {
+    if (destroying_) return;
+    HandlerScope scope(*this);
+    destroying_ = true;
+    QWidget::hide();
+    if (!gate_->programEnded) std::forward<Handler>(lastHandler)();
+  }
+  bool eventsAllowed() const { return !gate_->programEnded && !destroying_; }
+  const EventGate& gate() const { return *gate_; }
+
+ private:
+  class HandlerScope {
+   public:
+    explicit HandlerScope(QtWindowBase& window) : window_(window) { ++window_.handlersRunning_; }
+    ~HandlerScope() { window_.handlerFinished(); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+   private:
+    QtWindowBase& window_;
+  };
+  void handlerFinished();
+
+  std::shared_ptr<const EventGate> gate_;
+  TwipsScale twips_;
+  QString caption_;
+  Placement placement_;
+  bool placed_ = false;
+  int handlersRunning_ = 0;
+  bool destroying_ = false;
+  bool deletionScheduled_ = false;
+};
+
+// Implements the window operations of a view on a QtWindowBase.
+template <class View>
+class QtWindow : public QtWindowBase, public View {
+ public:
+  using QtWindowBase::QtWindowBase;
+
+  QString caption() const override { return captionText(); }
+  void setCaption(const QString& caption) override { setCaptionText(caption); }
+  void show() override { showWindow(); }
+  void hide() override { QWidget::hide(); }
+  bool isVisible() const override { return QWidget::isVisible(); }
+  bool isActive() const override { return QWidget::isActiveWindow(); }
+  void requestAttention() override { askForAttention(); }
+};
+
+}  // namespace yarnek::qtui

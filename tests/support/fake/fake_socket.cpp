@@ -1,0 +1,52 @@
+#include "fake/fake_socket.h"
+
+namespace yarnek::fake {
+
+namespace {
+constexpr int kConnecting = 6;
+constexpr int kClosed = 0;
+}  // namespace
+
+void FakeSocket::close() {
+  log_.record(QStringLiteral("Ws.Close"));
+  state_ = kClosed;
+  waiting_.clear();
+}
+
+void FakeSocket::connectToServer(const QString& host, const QString& port) {
+  log_.record(QStringLiteral("Ws.Connect=") + host + u':' + port);
+  state_ = kConnecting;
+}
+
+void FakeSocket::sendData(const QString& text) {
+  log_.record(QStringLiteral("Ws.SendData=") + text);
+  sent_.append(text);
+}
+
+QString FakeSocket::getData() {
+  QString out;
+  out.swap(waiting_);
+  return out;
+}
+
+void FakeSocket::acceptConnect() {
+  state_ = StateConnected;
+  if (events_) events_->connected();
+}
+
+void FakeSocket::failConnect(const QString& why) {
+  state_ = kClosed;
+  if (events_) events_->errorOccurred(10061, why);
+}
+
+void FakeSocket::dropConnection() {
+  state_ = kClosed;
+  if (events_) events_->errorOccurred(10053, QStringLiteral("The remote host closed the connection"));
+}
+
+void FakeSocket::arrive(const QString& text) {
+  waiting_ += text;
+  if (events_) events_->dataArrived();
+}
+
+}  // namespace yarnek::fake

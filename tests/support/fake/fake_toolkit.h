@@ -1,0 +1,100 @@
+#pragma once
+
+#include "fake/fake_windows.h"
+#include "ui/toolkit.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace yarnek::fake {
+
+// A toolkit that records every call into one CallLog and lets a test play the
+// user and the event loop: events that "arrive" while the logic pumps events
+// are queued with duringNextPump().
+class FakeToolkit : public ui::Toolkit {
+ public:
+  FakeToolkit();
+  ~FakeToolkit() override;
+
+  CallLog log;
+
+  // --- ui::Toolkit
+  void setEventSinks(const ui::EventSinks& sinks) override { sinks_ = sinks; }
+  ui::LoginView& loginWindow() override { return *login_; }
+  ui::ChatView& chatWindow() override;
+  ui::RoomsView* roomsWindow() override { return rooms_.get(); }
+  ui::RoomsView& loadRoomsWindow() override;
+  void unloadRoomsWindow() override;
+  ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
+  void messageBox(const QString& prompt) override;
+  void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override {
+    notifications.push_back({&conversation, sender, message});
+  }
+  void processEvents() override;
+  void runEventsFor(std::chrono::milliseconds duration) override;
+  std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
+  std::chrono::steady_clock::time_point monotonicNow() const override { return clock; }
+  QString timeOfDayText() const override { return timeOfDay; }
+  QString shortDateText() const override { return shortDate; }
+  QString programFolder() const override { return programDir; }
+  QString userDataFolder() const override { return userDataDir; }
+  void endProgram() override;
+
+  // --- what a test sets
+  std::chrono::steady_clock::time_point clock{};  // monotonicNow(); moved only by advanceClock()
+  QString timeOfDay = QStringLiteral("12:34:56");
+  QString shortDate = QStringLiteral("15/12/2026");
+  QString programDir = QStringLiteral("/dev/null/program");
+  QString userDataDir = QStringLiteral("/dev/null/userdata");
+  std::deque<QString> inputBoxAnswers;  // answers in order; "" once they run out
+
+  // --- what the logic asked of the desktop, kept out of the log
+  struct Notification {
+    ui::MessageView* conversation;
+    QString sender;
+    QString message;
+  };
+  std::vector<Notification> notifications;
+
+  // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
+  // if the event had been waiting then. Actions queued from inside an action
+  // wait for the pump after.
+  void duringNextPump(std::function<void()> action) { pumpActions_.push_back(std::move(action)); }
+
+  // --- what a test reads or does as the user
+  FakeLoginView& login() { return *login_; }
+  FakeChatView* chat() { return chat_.get(); }  // nullptr before first use
+  FakeRoomsView* rooms() { return rooms_.get(); }
+  // Open conversation windows, in the order they were loaded.
+  std::vector<FakeMessageView*> messageWindows() const;
+  // The user closes a window with its close box.
+  void userClosesRoomsWindow();
+  void userClosesMessageWindow(FakeMessageView& view);
+  // Moves the clock on by `duration`, firing each enabled timer whenever its
+  // interval has passed since it was enabled, given an interval or last fired.
+  void advanceClock(std::chrono::milliseconds duration);
+  const ui::EventSinks& sinks() const { return sinks_; }
+  bool ended() const { return ended_; }
+
+ private:
+  class OwnedTimer;
+  void pump();
+
+  ui::EventSinks sinks_;
+  std::unique_ptr<FakeLoginView> login_;
+  std::unique_ptr<FakeChatView> chat_;
+  std::unique_ptr<FakeRoomsView> rooms_;
+  std::vector<std::unique_ptr<FakeMessageView>> messages_;
+  // Destroyed windows stay allocated until the toolkit goes, as a real
+  // toolkit's deferred delete keeps them until control returns to the main loop.
+  std::vector<std::unique_ptr<ui::Window>> destroyed_;
+  std::vector<OwnedTimer*> timers_;
+  std::deque<std::function<void()>> pumpActions_;
+  int messageWindowsLoaded_ = 0;
+  int timersCreated_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace yarnek::fake

@@ -1,0 +1,77 @@
+#pragma once
+// The four windows as recording fakes, in their design states.
+
+#include "fake/fake_controls.h"
+#include "ui/windows.h"
+
+namespace yarnek::fake {
+
+// A window view whose window operations are those of its recording FakeWindow.
+template <typename View>
+class FakeWindowView : public View {
+ public:
+  FakeWindowView(CallLog& log, QString name, QString designCaption)
+      : window(log, std::move(name), std::move(designCaption)) {}
+  QString caption() const override { return window.caption(); }
+  void setCaption(const QString& caption) override { window.setCaption(caption); }
+  void show() override { window.show(); }
+  void hide() override { window.hide(); }
+  bool isVisible() const override { return window.isVisible(); }
+  bool isActive() const override { return window.isActive(); }
+  void requestAttention() override { window.requestAttention(); }
+
+  FakeWindow window;
+};
+
+class FakeLoginView : public FakeWindowView<ui::LoginView> {
+ public:
+  explicit FakeLoginView(CallLog& log);
+  ui::TextBox& txtNick() override { return nick; }
+  ui::TextBox& txtServer() override { return server; }
+  ui::CheckBox& chkRemember() override { return remember; }
+  ui::StatusBar& stat() override { return status; }
+
+  FakeTextBox nick, server;
+  FakeCheckBox remember;
+  FakeStatusBar status;
+};
+
+class FakeRoomsView : public FakeWindowView<ui::RoomsView> {
+ public:
+  explicit FakeRoomsView(CallLog& log);
+  ui::TreeList& lstRooms() override { return rooms; }
+
+  FakeTreeList rooms;
+};
+
+class FakeChatView : public FakeWindowView<ui::ChatView> {
+ public:
+  FakeChatView(CallLog& log, ui::ChatWindowEvents* events);
+  ui::RichTextBox& txtChat() override { return transcript; }
+  ui::TreeList& lstUsers() override { return users; }
+  ui::ComposeBox& txtSend() override { return compose; }
+  ui::Button& cmdSend() override { return send; }
+
+  FakeRichTextBox transcript;
+  FakeTreeList users;
+  FakeRichTextBox compose;
+  FakeButton send;
+};
+
+class FakeMessageView : public FakeWindowView<ui::MessageView> {
+ public:
+  // `number` tells instances apart in the log: "frmMessage#1", "frmMessage#2"...
+  FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events);
+  ui::RichTextBox& txtChat() override { return transcript; }
+  ui::ComposeBox& txtSend() override { return compose; }
+  ui::Button& cmdSend() override { return send; }
+  ui::StatusBar& stat() override { return status; }
+
+  ui::MessageWindowEvents& events;
+  FakeRichTextBox transcript;
+  FakeRichTextBox compose;
+  FakeButton send;
+  FakeStatusBar status;
+};
+
+}  // namespace yarnek::fake
