@@ -74,9 +74,21 @@ std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const
 }
 
 bool writeLoginFile(const QString& programFolder, const QString& userDataFolder, const QByteArray& bytes) {
-  if (programFolderTakesSaves(programFolder) && replaceFile(loginFilePath(programFolder), bytes)) return true;
+  const bool programFolderTried = programFolderTakesSaves(programFolder);
+  if (programFolderTried && replaceFile(loginFilePath(programFolder), bytes)) return true;
   if (userDataFolder.isEmpty() || !QDir().mkpath(userDataFolder)) return false;
-  return replaceFile(loginFilePath(userDataFolder), bytes);
+  if (!replaceFile(loginFilePath(userDataFolder), bytes)) return false;
+  // The program folder looked as if it took saves, yet this one failed there
+  // (a full disk, a quota). The next start reads that folder first, so the
+  // older file left there would hide this save: it goes, once this save is
+  // safe in the user data folder. Removing it, rather than reading the newer
+  // of the two files at start, leaves the reading of every existing pair of
+  // files as it was: by modification time, another copy's later save in the
+  // user data folder would hide this copy's own file, and a clock set back
+  // would pick the older save. Should the removal fail too, the folder still
+  // holds the older file, as it did before.
+  if (programFolderTried) QFile::remove(loginFilePath(programFolder));
+  return true;
 }
 
 void LoadLogin(ui::Toolkit& toolkit) {

@@ -27,7 +27,9 @@ std::optional<RememberedLogin> readLoginFile(const QString& programFolder, const
 
 // Replaces Log.dat in the program folder, or if that fails in the user data
 // folder (created when missing). The old file stays whole when a write
-// fails. False when neither could be written.
+// fails; when the save went to the user data folder after the program folder
+// looked as if it took saves, the program folder's older file is removed, so
+// that the next start reads this save. False when neither could be written.
 bool writeLoginFile(const QString& programFolder, const QString& userDataFolder, const QByteArray& bytes);
 
 void LoadLogin(ui::Toolkit& toolkit);

@@ -22,6 +22,30 @@ QStringView withoutHalfSeparator(QStringView field) {
   return field.endsWith(FieldSeparator[0]) ? field.chopped(1) : field;
 }
 
+// Does `rest` open a packet of a kind in `layouts`: the header, then a known
+// key, up to the separator after field 4? 1 yes, 0 no, -1 too short to tell.
+int keyedHeaderState(QStringView rest, PacketLayouts layouts) {
+  const int header = headerState(rest);
+  if (header <= 0) return header;
+  const QStringView fields = rest.sliced(PacketHeader.size());
+  QStringView field2;
+  qsizetype at = 0;
+  for (int field = 2; field <= 4; ++field) {
+    const qsizetype sep = indexOfFieldSeparator(fields, at);
+    if (sep < 0) {
+      const QStringView arriving = withoutHalfSeparator(fields.sliced(at));
+      const bool mayBeKnown = field == 2   ? someKeyBeginsWith(layouts, arriving)
+                              : field == 3 ? someKeyBeginsWith(layouts, field2)
+                                           : someKeyBeginsWith(layouts, field2, arriving);
+      return mayBeKnown ? -1 : 0;
+    }
+    if (field == 2) field2 = fields.sliced(at, sep - at);
+    if (field == 4) return findPacketLayout(layouts, field2, fields.sliced(at, sep - at)) != nullptr ? 1 : 0;
+    at = sep + FieldSeparator.size();
+  }
+  return 0;
+}
+
 }  // namespace
 
 PacketFramer::PacketFramer(PacketHandler onPacket, Settings settings)
@@ -90,6 +114,7 @@ void PacketFramer::restartScan() {
   layout_ = nullptr;
   extraFields_ = false;
   headerCheckAt_ = -1;
+  nextPacketAt_ = -1;
 }
 
 // Returns the length of the complete packet at start_, or -1 while it is not
@@ -105,6 +130,15 @@ qsizetype PacketFramer::findPacketEnd() {
     headerCheckAt_ = -1;
     if (header > 0) return at;
   }
+  if (nextPacketAt_ >= 0) {
+    const int next = keyedHeaderState(text.sliced(nextPacketAt_), settings_.layouts);
+    if (next < 0) return -1;
+    if (next > 0) return nextPacketAt_;
+    // Only the packet's own last field after all; it goes on as below.
+    nextPacketAt_ = -1;
+    if (headerState(text.sliced(fieldStart_)) != 0) return fieldStart_;
+    extraFields_ = true;
+  }
 
   for (;;) {
     const qsizetype sep = indexOfFieldSeparator(text, scanFrom_);
@@ -114,6 +148,7 @@ qsizetype PacketFramer::findPacketEnd() {
       return -1;
     }
     const qsizetype after = sep + sepLength;
+    const qsizetype fieldBegin = fieldStart_;
     scanFrom_ = fieldStart_ = after;
     ++separators_;
     switch (separators_) {
@@ -128,6 +163,20 @@ qsizetype PacketFramer::findPacketEnd() {
     }
     if (layout_ != nullptr && !extraFields_) {
       if (separators_ >= layout_->separatorsWhenWhole) {
+        // From a peer that leaves the final separator off, the next packet
+        // follows the last field directly, and TCP may cut or join the two
+        // anywhere: "CHT" at the end of the last field, this separator, and
+        // then the rest of a header and a known key are that next packet.
+        const QStringView headerFirstField = PacketHeader.first(indexOfFieldSeparator(PacketHeader));
+        if (!peerEndsPackets_ && text.sliced(fieldBegin, sep - fieldBegin).endsWith(headerFirstField)) {
+          const qsizetype next = sep - headerFirstField.size();
+          const int state = keyedHeaderState(text.sliced(next), settings_.layouts);
+          if (state > 0) return next;
+          if (state < 0) {
+            nextPacketAt_ = next;
+            return -1;
+          }
+        }
         // Nothing yet, or the start of a header, follows: complete now. Other
         // text follows: extra fields, which run on to the next header.
         if (headerState(text.sliced(after)) != 0) return after;
@@ -151,7 +200,7 @@ qsizetype PacketFramer::findPacketEnd() {
 // separator (or on a separator and the beginning of the next header): its
 // length, else -1.
 qsizetype PacketFramer::wholeAtArrivalEnd() const {
-  if (layout_ == nullptr || separators_ < layout_->separatorsWhenWhole) return -1;
+  if (layout_ == nullptr || separators_ < layout_->separatorsWhenWhole || nextPacketAt_ >= 0) return -1;
   return headerState(held().sliced(fieldStart_)) < 0 ? fieldStart_ : -1;
 }
 
@@ -218,12 +267,16 @@ qsizetype PacketFramer::cutAsItStands() {
     // A packet that had all it needs but its final separator, ended by the
     // next arrival or by silence: this peer leaves the separator off.
     if (lacksOnlyFinalSeparator()) peerEndsPackets_ = false;
-    // Silence after a separator and the beginning of a header: that
-    // beginning is the next packet's, and stays to wait for its rest.
-    const bool nextPacketBegun = fieldStart_ > 0 && fieldStart_ < size && headerState(held().sliced(fieldStart_)) < 0;
+    // Silence after a separator and the beginning of a header, or after the
+    // beginning of a next packet inside the last field: that beginning is the
+    // next packet's, and stays to wait for its rest.
+    qsizetype nextPacket = nextPacketAt_;
+    if (nextPacket < 0 && fieldStart_ > 0 && fieldStart_ < size && headerState(held().sliced(fieldStart_)) < 0) {
+      nextPacket = fieldStart_;
+    }
     const bool silence = !nextArrivalBegins;
     cutRequested_ = false;
-    return silence && nextPacketBegun ? fieldStart_ : size;
+    return silence && nextPacket >= 0 ? nextPacket : size;
   }
   return wholeAtArrivalEnd();
 }

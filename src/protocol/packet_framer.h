@@ -11,6 +11,10 @@
 //     fields may hold anything before that, a header included. If text that
 //     cannot begin a header follows that separator, the packet carries more
 //     fields than its layout (a server's own fields) and runs on as below.
+//     Unless this peer leaves its final separators off and that separator
+//     comes right after "CHT" at the end of the last field, followed by the
+//     rest of a header and a known key: that "CHT" begins the next packet
+//     (the quiet time is waited for the key while it is still arriving).
 //  2. The header "CHT¥€30¥€" directly after a separator: the next packet
 //     begins there.
 //  3. The start of an arrival: an arrival that begins with the header ends
@@ -149,6 +153,9 @@ class PacketFramer {
   const PacketLayout* layout_ = nullptr;  // the known kind, once field 4 is complete
   bool extraFields_ = false;              // past its layout, running on to the next header
   qsizetype headerCheckAt_ = -1;  // a separator whose following text was too short to judge
+  // Where the next packet may begin inside the last field ("CHT" before the
+  // separator that would complete the layout) while its key is still arriving.
+  qsizetype nextPacketAt_ = -1;
 };
 
 }  // namespace yarnek

@@ -285,6 +285,33 @@ TEST(RememberedLoginRoundTrip, AwkwardValuesSurviveARestart) {
   }
 }
 
+// A save can fail in a program folder that takes new files (a full disk, a
+// quota). Here Log.dat there is a link to a file whose name is too long for
+// the save's temporary file beside it, so the save fails for every user,
+// root too, while the file reads and looks writable. The save goes to the
+// user data folder, and the next start reads it, not the older file.
+TEST(RememberedLoginRoundTrip, ASaveThatFailsInTheProgramFolderIsReadAtTheNextStart) {
+  LoginFolders folders;
+  const QString longName = folders.root.filePath(QStringLiteral("elsewhere/") + QString(250, u'L'));
+  LoginFolders::place(longName, file(kOld));
+  ASSERT_TRUE(QFile::link(longName, folders.programFile()));
+  LoadLogin(folders.toolkit);
+  ASSERT_EQ(folders.toolkit.login().nick.text(), QStringLiteral("Old"));
+
+  folders.toolkit.login().nick.type(QStringLiteral("Bob"));
+  folders.toolkit.login().server.type(QStringLiteral("10.1.2.3"));
+  SaveLogin(folders.toolkit);
+  ASSERT_EQ(LoginFolders::contents(longName), kOld) << "the save was to fail in the program folder";
+  ASSERT_EQ(LoginFolders::contents(folders.userFile()), kBobSaved);
+
+  fake::FakeToolkit restarted;
+  restarted.programDir = folders.toolkit.programDir;
+  restarted.userDataDir = folders.toolkit.userDataDir;
+  LoadLogin(restarted);
+  EXPECT_EQ(restarted.login().nick.text(), QStringLiteral("Bob"));
+  EXPECT_EQ(restarted.login().server.text(), QStringLiteral("10.1.2.3"));
+}
+
 // The session's start and end around the file.
 TEST(SessionLifecycle, StartLoadsThenShowsAndUnloadSavesThenEnds) {
   LoginFolders folders;

@@ -4,10 +4,11 @@
 // before it, that a click brings the conversation forward, that nothing is
 // shown while the user looks at the conversation, and that without a service
 // or a bus nothing is shown and nothing is reported.
-// Addresses 127.0.0.160 to 127.0.0.169.
+// Addresses 127.0.0.160 to 127.0.0.163 and 127.0.0.166.
 
 #include "live_client.h"
 #include "private_session_bus.h"
+#include "qt_printers.h"
 #include "recording_notification_service.h"
 #include "wait_until.h"
 
@@ -113,14 +114,29 @@ TEST_F(DesktopNotifications, AMessageTheUserIsNotLookingAtIsShownAndAClickBrings
   EXPECT_EQ(shown()[2].replacesId, 0u);
 }
 
-TEST_F(DesktopNotifications, AServiceThatReadsNoMarkupGetsTheMessageAsItIs) {
-  service().setReadsMarkup(false);
-  LiveClient app(QStringLiteral("127.0.0.161"));
-  app.start();
-  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
-  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("ann"), QStringLiteral("<b>x</b> & y")));
-  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
-  EXPECT_EQ(shown()[0].body, "<b>x</b> & y");
+// The sender's nickname is text from the server as much as the message is.
+TEST_F(DesktopNotifications, TheSenderAndTheMessageAreEscapedOnlyForAServiceThatReadsMarkup) {
+  const struct {
+    bool readsMarkup;
+    const char* address;
+    const char* summary;
+    const char* body;
+  } cases[] = {
+      {true, "127.0.0.166", "&lt;b&gt;x&lt;/b&gt;&amp;amp;", "&lt;b&gt;x&lt;/b&gt; &amp; y"},
+      {false, "127.0.0.161", "<b>x</b>&amp;", "<b>x</b> & y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    service().setReadsMarkup(c.readsMarkup);
+    const std::size_t before = shown().size();
+    LiveClient app(QString::fromLatin1(c.address));
+    app.start();
+    ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+    ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("<b>x</b>&amp;"), QStringLiteral("<b>x</b> & y")));
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
+    EXPECT_EQ(shown().back().summary, QString::fromUtf8(c.summary));
+    EXPECT_EQ(shown().back().body, QString::fromUtf8(c.body));
+  }
 }
 
 // Without a notification service, or without a session bus at all, the

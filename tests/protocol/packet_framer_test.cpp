@@ -291,6 +291,55 @@ TEST(PacketFramer, ArrivalBoundariesEndPackets) {
   EXPECT_FALSE(probe.framer.holdsPartialPacket());
 }
 
+// A peer that leaves its final separators off: the next packet follows the
+// last field directly, so TCP may cut it anywhere in its header or key, with
+// the first part joining the last field of the packet before, or join the
+// two whole. Each is still handled once and whole, wherever the cut falls.
+TEST(PacketFramer, ACutInsideTheNextHeaderSplitsNothingFromAPeerThatLeavesSeparatorsOff) {
+  const auto leftOff = [](const QString& packet) { return packet.chopped(FieldSeparator.size()); };
+  const QString joined = leftOff(packetOf({u"CHT", u"30", u"9D", u"", u"15", u"", u"ann", u"Lobby"}));
+  const QString typing = leftOff(MakeTypingPacket("bob", "ann"));
+  const QString privateMessage = leftOff(MakePrivateMessagePacket("bob", "ann", "psst"));
+  const struct {
+    const char* name;
+    QString first, second;
+  } cases[] = {
+      {"two room messages", leftOff(MakeRoomMessagePacket("bob", "one", "Lobby")),
+       leftOff(MakeRoomMessagePacket("bob", "two", "Lobby"))},
+      {"a room whose name ends like a header", leftOff(MakeRoomMessagePacket("bob", "one", "RoomCHT")),
+       leftOff(MakeRoomMessagePacket("bob", "two", "Lobby"))},
+      {"a private message, then a typing notice", privateMessage, typing},
+      {"a typing notice (its last field unread), then a user joining", typing, joined},
+      {"a user joining, then a private message", joined, privateMessage},
+  };
+  for (const auto& c : cases) {
+    RecordingFramer direct;
+    for (const QString& p : {joined, c.first, c.second}) direct.onPacket(p);
+    const QStringList expectedCalls = direct.outcome().calls;
+    // Every cut from the second packet's start to the end of its key (the
+    // separator after field 4, the fifth), and none: the two in one arrival.
+    qsizetype keyEnd = 0;
+    for (int n = 0; n < 5; ++n) keyEnd = indexOfFieldSeparator(c.second, keyEnd) + FieldSeparator.size();
+    std::vector<qsizetype> cuts(keyEnd + 1);
+    std::iota(cuts.begin(), cuts.end(), 0);
+    cuts.push_back(c.second.size());
+    for (const qsizetype cut : cuts) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", second packet cut after " << cut);
+      RecordingFramer r;
+      r.arrive(joined);
+      // Begins with the header: ends the user joining, which lacked only its
+      // final separator, so the peer has shown that it leaves them off.
+      r.arrive(c.first + c.second.first(cut), 20ms);
+      ASSERT_FALSE(r.framer.peerEndsPackets());
+      if (cut < c.second.size()) r.arrive(QStringView(c.second).sliced(cut), 30ms);
+      r.wait(kQuiet);
+      EXPECT_EQ(r.out.pieces, (QStringList{joined, c.first, c.second}));
+      EXPECT_EQ(r.receiver.calls, expectedCalls);
+      EXPECT_FALSE(r.framer.holdsPartialPacket());
+    }
+  }
+}
+
 // Text without a separator never ends a packet; only the bound cuts it.
 QString filler(qsizetype size) {
   QString text(size, Qt::Uninitialized);

@@ -1,9 +1,12 @@
-// A screen reader reads the transcript view's plain text, not only its name.
+// A screen reader reads the transcript view's plain text, not only its name,
+// and hears new text with the offsets it reads it at.
 
 #include "ui/qt/transcript/read_only_text_interface.h"
 #include "ui/qt/transcript/transcript_view.h"
+#include "wait_until.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,96 @@
 
 namespace yarnek::qtui {
 namespace {
+
+// The accessibility bus service of a desktop, as far as Qt asks it: where
+// screen readers listen. Here that is the session bus of the test's own.
+class AccessibilityBus final : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
+
+ public slots:
+  QString GetAddress() { return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"); }
+};
+
+// A screen reader as Qt's accessibility sees one: once the desktop's
+// accessibility bus answers, every change a widget announces reaches it, and
+// it keeps its own copy of a transcript from the text announced.
+class ScreenReader {
+ public:
+  ScreenReader() : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "accessibility-bus")) {
+    connection_.registerObject(QStringLiteral("/org/a11y/bus"), &bus_, QDBusConnection::ExportAllSlots);
+    connection_.registerService(QStringLiteral("org.a11y.Bus"));
+    heard() = {};
+    previous_ = QAccessible::installUpdateHandler(&hear);
+  }
+  ~ScreenReader() {
+    QAccessible::installUpdateHandler(previous_);
+    connection_.unregisterService(QStringLiteral("org.a11y.Bus"));
+    QDBusConnection::disconnectFromBus(connection_.name());
+  }
+
+  // Whether Qt's accessibility came on: a transcript announces only then.
+  bool listening() { return test::waitUntil([] { return QAccessible::isActive(); }); }
+  static QString& heard() {
+    static QString copy;
+    return copy;
+  }
+
+ private:
+  static void hear(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::TextInserted) return;
+    const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+    heard().insert(inserted->changePosition(), inserted->textInserted());
+  }
+
+  QDBusConnection connection_;
+  AccessibilityBus bus_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// A line from the server may hold a lone CR or LF; the transcript counts
+// every break as CR LF, and a screen reader's copy of the text, the
+// offsets it asks for and what it is answered must count the same, or
+// everything after such a line is read one character off.
+TEST(TranscriptAnnouncements, AScreenReadersCopyKeepsTheOffsetsOfTheTextAfterAnyLineBreak) {
+  ScreenReader reader;
+  ASSERT_TRUE(reader.listening()) << "Qt's accessibility did not come on";
+  const struct {
+    const char* name;
+    const char16_t* line;
+  } cases[] = {
+      {"lone CR", u"one\rtwo"},
+      {"lone LF", u"one\ntwo"},
+      {"CR LF", u"one\r\ntwo"},
+      {"LF CR", u"one\n\rtwo"},
+      {"CR at the end", u"one\r"},
+      {"LF alone", u"\n"},
+      {"CR, CR LF, LF", u"\r\r\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TranscriptView view;
+    ScreenReader::heard() = {};
+    view.setSelText(QStringLiteral("Ann: "));
+    view.setSelText(QString::fromUtf16(c.line) + QStringLiteral("\r\n"));
+    view.setSelText(QStringLiteral("Bob: after"));
+    const QString& heard = ScreenReader::heard();
+    ASSERT_EQ(heard, view.text());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), heard.size());
+    const int bob = int(heard.lastIndexOf(QStringLiteral("Bob")));
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(bob, QAccessible::CharBoundary, &start, &end), QStringLiteral("B"));
+    EXPECT_EQ(std::pair(start, end), std::pair(bob, bob + 1));
+    EXPECT_EQ(text->textAtOffset(bob, QAccessible::LineBoundary, &start, &end), QStringLiteral("Bob: after"));
+    EXPECT_EQ(std::pair(start, end), std::pair(bob, int(heard.size())));
+    EXPECT_EQ(text->text(bob, bob + 3), QStringLiteral("Bob"));
+  }
+}
 
 TEST(TranscriptAccessibleTest, ExposesPlainTextThroughTheTextInterface) {
   TranscriptView view;
@@ -153,3 +246,5 @@ TEST(TranscriptAccessibleTest, EachAnswerReadsOnlyTheLinesAroundIt) {
 
 }  // namespace
 }  // namespace yarnek::qtui
+
+#include "transcript_accessible_test.moc"

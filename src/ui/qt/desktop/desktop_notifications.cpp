@@ -97,8 +97,9 @@ void DesktopNotifications::send(QtWindowBase& window) {
   QDBusMessage message = notificationsCall(QStringLiteral("Notify"));
   const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry},
                           {QStringLiteral("category"), QStringLiteral("im.received")}};
-  message << QStringLiteral("Yarnek Chat") << shown.id << kDesktopEntry << content.summary
-          << notificationBody(content.message, readsMarkup_.value_or(true))
+  const bool readsMarkup = readsMarkup_.value_or(true);
+  message << QStringLiteral("Yarnek Chat") << shown.id << kDesktopEntry
+          << notificationText(content.summary, readsMarkup) << notificationBody(content.message, readsMarkup)
           << QStringList{kDefaultAction, QStringLiteral("Open")} << hints << kServiceChoosesTimeout;
 
   call(window, message, [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {

@@ -28,7 +28,7 @@ class DesktopNotifications final : public QObject {
   ~DesktopNotifications() override;
 
   // Shows `summary` and `message` for `window`, replacing its notification
-  // still on screen. `message` is plain text, escaped where the service reads markup.
+  // still on screen. Both are plain text, escaped where the service reads markup.
   void notify(QtWindowBase& window, const QString& summary, const QString& message);
 
  private slots:

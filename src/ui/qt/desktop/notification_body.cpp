@@ -12,35 +12,32 @@ bool isForbiddenInMarkup(QChar c) {
 
 }  // namespace
 
-QString notificationBody(QStringView message, bool serviceReadsMarkup) {
-  QStringView shown = message;
-  bool cut = false;
-  if (shown.size() > kNotificationBodyMaxLength) {
-    qsizetype end = kNotificationBodyMaxLength;
-    if (shown[end - 1].isHighSurrogate()) --end;  // never half a character
-    shown = shown.first(end);
-    cut = true;
-  }
-
-  QString body;
-  body.reserve(shown.size() + 16);
-  for (QChar c : shown) {
-    if (!serviceReadsMarkup) {
-      body += c;
-    } else if (c == u'&') {
-      body += u"&amp;";
+QString notificationText(QStringView text, bool serviceReadsMarkup) {
+  if (!serviceReadsMarkup) return text.toString();
+  QString escaped;
+  escaped.reserve(text.size() + 16);
+  for (QChar c : text) {
+    if (c == u'&') {
+      escaped += u"&amp;";
     } else if (c == u'<') {
-      body += u"&lt;";
+      escaped += u"&lt;";
     } else if (c == u'>') {
-      body += u"&gt;";
+      escaped += u"&gt;";
     } else if (isForbiddenInMarkup(c)) {
-      body += QChar(QChar::ReplacementCharacter);
+      escaped += QChar(QChar::ReplacementCharacter);
     } else {
-      body += c;
+      escaped += c;
     }
   }
-  if (cut) body += QChar(0x2026);  // "…"
-  return body;
+  return escaped;
+}
+
+// Cut before escaping, so that the cut never falls inside an escape.
+QString notificationBody(QStringView message, bool serviceReadsMarkup) {
+  if (message.size() <= kNotificationBodyMaxLength) return notificationText(message, serviceReadsMarkup);
+  qsizetype end = kNotificationBodyMaxLength;
+  if (message[end - 1].isHighSurrogate()) --end;  // never half a character
+  return notificationText(message.first(end), serviceReadsMarkup) + QChar(0x2026);  // "…"
 }
 
 }  // namespace yarnek::qtui

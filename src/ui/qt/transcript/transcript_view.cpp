@@ -108,8 +108,12 @@ void TranscriptView::setSelText(const QString& text) {
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
   if (search_) search_->linesChanged(openLine);
   if (QAccessible::isActive()) {
-    // A screen reader hears new text as it arrives.
-    QAccessibleTextInsertEvent inserted(this, int(at), text);
+    // A screen reader hears new text as it arrives and keeps its own copy
+    // from it, so it is told the text as stored: a lone CR or LF from the
+    // server is a line break there, read as CR LF like every other. Told the
+    // text as given, the reader would count one character less, and every
+    // offset after it would be one off.
+    QAccessibleTextInsertEvent inserted(this, int(at), lines_.textBetween(at, lines_.textLength()));
     QAccessible::updateAccessibility(&inserted);
   }
   scheduleRefresh();
