@@ -1,0 +1,86 @@
+# cmake -DPROGRAM=<program> -DMAN_PAGE=<page.1> -P man_page_matches_help.cmake
+# The options PROGRAM --help lists and the ones its manual page describes are
+# the same, each with the same value name, so neither drifts from the other:
+# an option added to one only fails here, by name.
+
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_VARIABLE error TIMEOUT 60)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "${PROGRAM} --help failed (${status}): ${error}")
+endif()
+
+# Reads "-h, --help" and "--port <port>" as "-h=;--help=" and "--port=port".
+function(read_options spec out)
+  string(REGEX REPLACE "[<>\"]" "" spec "${spec}")
+  string(REGEX REPLACE "[ ,]+" ";" words "${spec}")
+  list(REMOVE_ITEM words "")
+  set(options "")
+  foreach(word IN LISTS words)
+    if(word MATCHES "^-")
+      list(APPEND options "${word}=")
+    elseif(options)
+      list(POP_BACK options last)
+      list(APPEND options "${last}${word}")
+    endif()
+  endforeach()
+  set(${out} "${options}" PARENT_SCOPE)
+endfunction()
+
+# --help: an option line starts with two blanks and a dash; its description
+# begins after the next run of two blanks, and goes on on deeper lines.
+set(help_options "")
+string(REGEX REPLACE ".*\nOptions:\n" "" listed "${help}")
+string(REPLACE "\n" ";" lines "${listed}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^  (-[^ ]+( [^ ]+)*)")
+    read_options("${CMAKE_MATCH_1}" found)
+    list(APPEND help_options ${found})
+  endif()
+endforeach()
+if(NOT help_options)
+  message(FATAL_ERROR "found no options in ${PROGRAM} --help:\n${help}")
+endif()
+
+# The page: the tag line after each .TP in the OPTIONS section, in roff.
+file(READ ${MAN_PAGE} page)
+if(NOT page MATCHES "\n\\.SH OPTIONS\n(.*)")
+  message(FATAL_ERROR "${MAN_PAGE} has no OPTIONS section")
+endif()
+string(REGEX REPLACE "\n\\.SH .*" "" section "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "\\.TP\n[^\n]+" tags "${section}")
+set(page_options "")
+foreach(tag IN LISTS tags)
+  string(REGEX REPLACE "^\\.TP\n\\.[A-Z]+ " "" tag "${tag}")
+  string(REPLACE "\\-" "-" tag "${tag}")
+  string(REGEX REPLACE "\\\\f[BIRP]" "" tag "${tag}")
+  read_options("${tag}" found)
+  list(APPEND page_options ${found})
+endforeach()
+
+# The entry for option NAME among OPTIONS ("--port=port"), or nothing.
+function(entry_for name options out)
+  list(FILTER options INCLUDE REGEX "^${name}=")
+  set(${out} "${options}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+foreach(option IN LISTS help_options)
+  string(REGEX REPLACE "=.*" "" name "${option}")
+  entry_for(${name} "${page_options}" in_page)
+  if(NOT in_page)
+    string(APPEND problems "\n  ${name} is in --help but not in the manual page")
+  elseif(NOT in_page STREQUAL option)
+    string(APPEND problems "\n  ${name} takes '${option}' in --help but '${in_page}' in the manual page")
+  endif()
+endforeach()
+foreach(option IN LISTS page_options)
+  string(REGEX REPLACE "=.*" "" name "${option}")
+  entry_for(${name} "${help_options}" in_help)
+  if(NOT in_help)
+    string(APPEND problems "\n  ${name} is in the manual page but not in --help")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${MAN_PAGE} and ${PROGRAM} --help differ:${problems}")
+endif()
