@@ -1,6 +1,7 @@
 #include "server/packet_router.h"
 
 #include "protocol/packets.h"
+#include "server/log_escaping.h"
 #include "server/nickname_rules.h"
 #include "server/protocol/server_packets.h"
 
@@ -11,7 +12,7 @@ namespace {
 // characters": too long to take is too long to write out in full, too.
 QString nameForLog(const QString& kind, const QString& name, qsizetype maxLength) {
   return name.size() > maxLength ? QStringLiteral("a %1 of %2 characters").arg(kind).arg(name.size())
-                                 : QStringLiteral("the %1 \"%2\"").arg(kind, name);
+                                 : QStringLiteral("the %1 %2").arg(kind, quotedForLog(name));
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
     if (old != byNickname_.cend() && *old == &from) byNickname_.erase(old);
   }
   if (!from.isLoggedIn() || from.nickname() != nickname) {
-    if (log_) log_(QStringLiteral("#%1 logged in as \"%2\"").arg(from.id()).arg(nickname));
+    if (log_) log_(QStringLiteral("#%1 logged in as %2").arg(from.id()).arg(quotedForLog(nickname)));
   }
   from.logIn(nickname);
   byNickname_.insert(key, &from);

@@ -13,11 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No log line may hold a character that starts a line or drives a terminal.
+// No log line may hold a character that starts a line, drives a terminal or hides.
 bool logIsClean(const QStringList& log) {
   return std::all_of(log.begin(), log.end(), [](const QString& line) {
-    return std::none_of(line.begin(), line.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
+    return std::none_of(line.begin(), line.end(), [](QChar c) {
+      return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c.category() == QChar::Other_Format;
+    });
   });
 }
 
@@ -140,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedNickname{"OnlyTabs", QStringLiteral("\t\t"),
                         QStringLiteral("the nickname \"\\t\\t\": holds a control character")},
         RefusedNickname{"LineFeedForgingALogLine", QStringLiteral("eve\n#3 logged in as \"root\""),
-                        QStringLiteral("the nickname \"eve\\n#3 logged in as \"root\"\": holds a control character")},
+                        QStringLiteral("the nickname \"eve\\n#3 logged in as \\\"root\\\"\": holds a control character")},
+        // Its quotes would end the quoted name: the rest would read as the server's words.
+        RefusedNickname{"QuotesForgingAReason", QStringLiteral("eve\": already in use; \"x/"),
+                        QStringLiteral("the nickname \"eve\\\": already in use; \\\"x/\": holds \"/\"")},
         RefusedNickname{"CarriageReturn", QStringLiteral("eve\r"),
                         QStringLiteral("the nickname \"eve\\r\": holds a control character")},
         RefusedNickname{"TerminalEscape", QStringLiteral("\x1b[31mred"),
@@ -165,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Nicknames at the edges of the rules are taken as typed.
 TEST_F(ServerTest, NicknamesAtTheEdgesOfTheRulesAreTaken) {
   for (const QString& nickname : {QString(32, u'n'), QStringLiteral("Zo\u00EB"), QStringLiteral(" padded "),
-                                  QStringLiteral("back\\slash"), QStringLiteral("\u00A5 and \u20AC"),
+                                  QStringLiteral("back\\slash"), QStringLiteral("say \"hi\""),
+                                  QStringLiteral("\u00A5 and \u20AC"),
                                   QStringLiteral("x (y)")}) {
     ChatTestClient& client = loggedIn(nickname);
     EXPECT_TRUE(client.isConnected()) << nickname.toStdString();
@@ -173,6 +178,7 @@ TEST_F(ServerTest, NicknamesAtTheEdgesOfTheRulesAreTaken) {
     EXPECT_TRUE(client.events().constLast().endsWith(nickname + u'/')) << client.events().join(u'\n').toStdString();
   }
   EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"back\\\\slash\"")).size(), 1) << log_.join(u'\n').toStdString();
+  EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"say \\\"hi\\\"\"")).size(), 1) << log_.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(RoomsTest, ManyCreatedRoomsHoldOnePlace) {
 
 TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   ChatTestClient& alice = loggedIn(QStringLiteral("alice"));
-  for (const QString& name : {QStringLiteral("a/b"), QStringLiteral("x (y"), QString(300, u'r')}) {
+  for (const QString& name :
+       {QStringLiteral("a/b"), QStringLiteral("x (y"), QStringLiteral("x\" (y"), QString(300, u'r')}) {
     alice.take();
     alice.send(MakeJoinRoomPacket(name, QStringLiteral("alice")));
     EXPECT_EQ(alice.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
@@ -121,6 +122,8 @@ TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
   const QString invalid = QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join");
   EXPECT_EQ(log_.filter(invalid).size(), 1) << log_.join(u'\n').toStdString();
+  const QString quoted = QStringLiteral("#1 could not make the room \"x\\\" (y\": not a room name a client can join");
+  EXPECT_EQ(log_.filter(quoted).size(), 1) << log_.join(u'\n').toStdString();
   EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room of 300 characters")).size(), 1);
 }
 
