@@ -57,7 +57,7 @@ void PacketRouter::sessionClosed(ClientSession& session) {
   const std::optional<QString> left = rooms_.removeUser(session.id());
   if (left) sendToRoom(*left, session.id(), MakeLeaveRoomPacket(session.nickname(), *left));
   if (session.isLoggedIn()) {
-    const auto entry = byNickname_.constFind(session.nickname().toLower());
+    const auto entry = byNickname_.constFind(foldedName(session.nickname()));
     if (entry != byNickname_.cend() && *entry == &session) byNickname_.erase(entry);
   }
 }
@@ -67,7 +67,7 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
     refuseLogin(from, nickname, *why);
     return;
   }
-  const QString key = nickname.toLower();
+  const QString key = foldedName(nickname);
   const ClientSession* holder = byNickname_.value(key);
   if (holder != nullptr && holder != &from) {
     refuseLogin(from, nickname, QStringLiteral("already in use"));
@@ -77,7 +77,7 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
   // still be in a room, it leaves it, since the room knows it by its old name.
   leaveCurrentRoom(from);
   if (from.isLoggedIn()) {
-    const auto old = byNickname_.constFind(from.nickname().toLower());
+    const auto old = byNickname_.constFind(foldedName(from.nickname()));
     if (old != byNickname_.cend() && *old == &from) byNickname_.erase(old);
   }
   if (!from.isLoggedIn() || from.nickname() != nickname) {
@@ -153,7 +153,7 @@ void PacketRouter::leaveRoom(ClientSession& from, const QString& room) {
 }
 
 void PacketRouter::sendPrivate(ClientSession& from, const QString& recipient, const QString& packet) {
-  ClientSession* to = byNickname_.value(recipient.toLower());
+  ClientSession* to = byNickname_.value(foldedName(recipient));
   if (to != nullptr && to != &from) to->send(packet);
 }
 

@@ -3,7 +3,7 @@
 // that goes away. The server speaks for a client only by the nickname it
 // logged in with, and only about the room it is in; nothing a client writes
 // into a packet can make it speak for another user or into another room.
-// Nicknames are unique after lower-casing, as clients compare them, and a
+// Nicknames are unique as a reader tells them apart (foldedName), and a
 // client whose login is refused is told so the only way the protocol
 // allows: its connection is closed.
 
@@ -46,7 +46,7 @@ class PacketRouter {
 
   RoomRegistry& rooms_;
   const QHash<SessionId, ClientSession*>& sessions_;
-  QHash<QString, ClientSession*> byNickname_;  // lower-cased nickname -> its logged-in session
+  QHash<QString, ClientSession*> byNickname_;  // folded nickname -> its logged-in session
   Logger log_;
 };
 
