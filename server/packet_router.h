@@ -41,8 +41,11 @@ class PacketRouter {
 
   // Leaves the user's room, if any, and tells the others there.
   void leaveCurrentRoom(ClientSession& user);
+  void sendLeaveRoom(const ClientSession& user, const QString& room);
   void sendRoomList(ClientSession& to);
-  void sendToRoom(const QString& room, SessionId except, const QString& packet);
+  // The packet for a member, made from the room's name as that member knows it.
+  using PacketForRoom = std::function<QString(const QString& roomAs)>;
+  void sendToRoom(const QString& room, SessionId except, const PacketForRoom& makePacket);
 
   RoomRegistry& rooms_;
   const QHash<SessionId, ClientSession*>& sessions_;
