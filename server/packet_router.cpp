@@ -1,6 +1,7 @@
 #include "server/packet_router.h"
 
 #include "protocol/packets.h"
+#include "server/log_escaping.h"
 #include "server/nickname_rules.h"
 #include "server/protocol/server_packets.h"
 
@@ -11,7 +12,7 @@ namespace {
 // characters": too long to take is too long to write out in full, too.
 QString nameForLog(const QString& kind, const QString& name, qsizetype maxLength) {
   return name.size() > maxLength ? QStringLiteral("a %1 of %2 characters").arg(kind).arg(name.size())
-                                 : QStringLiteral("the %1 \"%2\"").arg(kind, name);
+                                 : QStringLiteral("the %1 %2").arg(kind, quotedForLog(name));
 }
 
 }  // namespace
@@ -54,9 +55,9 @@ void PacketRouter::route(ClientSession& from, const ClientPacket& packet) {
 
 void PacketRouter::sessionClosed(ClientSession& session) {
   const std::optional<QString> left = rooms_.removeUser(session.id());
-  if (left) sendToRoom(*left, session.id(), MakeLeaveRoomPacket(session.nickname(), *left));
+  if (left) sendLeaveRoom(session, *left);
   if (session.isLoggedIn()) {
-    const auto entry = byNickname_.constFind(session.nickname().toLower());
+    const auto entry = byNickname_.constFind(foldedName(session.nickname()));
     if (entry != byNickname_.cend() && *entry == &session) byNickname_.erase(entry);
   }
 }
@@ -66,7 +67,7 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
     refuseLogin(from, nickname, *why);
     return;
   }
-  const QString key = nickname.toLower();
+  const QString key = foldedName(nickname);
   const ClientSession* holder = byNickname_.value(key);
   if (holder != nullptr && holder != &from) {
     refuseLogin(from, nickname, QStringLiteral("already in use"));
@@ -76,11 +77,11 @@ void PacketRouter::logIn(ClientSession& from, const QString& nickname) {
   // still be in a room, it leaves it, since the room knows it by its old name.
   leaveCurrentRoom(from);
   if (from.isLoggedIn()) {
-    const auto old = byNickname_.constFind(from.nickname().toLower());
+    const auto old = byNickname_.constFind(foldedName(from.nickname()));
     if (old != byNickname_.cend() && *old == &from) byNickname_.erase(old);
   }
   if (!from.isLoggedIn() || from.nickname() != nickname) {
-    if (log_) log_(QStringLiteral("#%1 logged in as \"%2\"").arg(from.id()).arg(nickname));
+    if (log_) log_(QStringLiteral("#%1 logged in as %2").arg(from.id()).arg(quotedForLog(nickname)));
   }
   from.logIn(nickname);
   byNickname_.insert(key, &from);
@@ -111,18 +112,18 @@ void PacketRouter::createRoom(ClientSession& from, const QString& room) {
 
 void PacketRouter::joinRoom(ClientSession& from, const QString& room) {
   const RoomRegistry::JoinResult result = rooms_.join(from.id(), room);
-  if (result.left) sendToRoom(*result.left, from.id(), MakeLeaveRoomPacket(from.nickname(), *result.left));
+  if (result.left) sendLeaveRoom(from, *result.left);
   if (!result.joined) {
     answerRoomNotMade(from, room, result.refusal);
     return;
   }
 
   QStringList nicknames;
-  for (SessionId member : rooms_.members(room)) {
-    if (ClientSession* session = sessions_.value(member)) nicknames.append(session->nickname());
+  for (const RoomRegistry::Member& member : rooms_.members(room)) {
+    if (ClientSession* session = sessions_.value(member.id)) nicknames.append(session->nickname());
   }
   from.send(MakeUserListPacket(SlashTerminatedList(nicknames)));
-  sendToRoom(room, from.id(), MakeUserJoinedPacket(from.nickname(), room));
+  sendToRoom(room, from.id(), [&](const QString& roomAs) { return MakeUserJoinedPacket(from.nickname(), roomAs); });
 }
 
 void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why) {
@@ -142,33 +143,58 @@ void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, R
 }
 
 void PacketRouter::sayInRoom(ClientSession& from, const QString& text, const QString& room) {
-  if (rooms_.roomOf(from.id()) != room) return;
-  sendToRoom(room, from.id(), MakeRoomMessagePacket(from.nickname(), text, room));
+  if (!rooms_.isIn(from.id(), room)) return;
+  sendToRoom(room, from.id(),
+             [&](const QString& roomAs) { return MakeRoomMessagePacket(from.nickname(), text, roomAs); });
 }
 
 void PacketRouter::leaveRoom(ClientSession& from, const QString& room) {
-  if (rooms_.roomOf(from.id()) != room) return;
+  if (!rooms_.isIn(from.id(), room)) return;
   leaveCurrentRoom(from);
 }
 
 void PacketRouter::sendPrivate(ClientSession& from, const QString& recipient, const QString& packet) {
-  ClientSession* to = byNickname_.value(recipient.toLower());
+  ClientSession* to = byNickname_.value(foldedName(recipient));
   if (to != nullptr && to != &from) to->send(packet);
 }
 
 void PacketRouter::leaveCurrentRoom(ClientSession& user) {
   const std::optional<QString> left = rooms_.leave(user.id());
-  if (left) sendToRoom(*left, user.id(), MakeLeaveRoomPacket(user.nickname(), *left));
+  if (left) sendLeaveRoom(user, *left);
+}
+
+void PacketRouter::sendLeaveRoom(const ClientSession& user, const QString& room) {
+  sendToRoom(room, user.id(), [&](const QString& roomAs) { return MakeLeaveRoomPacket(user.nickname(), roomAs); });
 }
 
 void PacketRouter::sendRoomList(ClientSession& to) {
   to.send(MakeRoomListPacket(SlashTerminatedList(rooms_.roomListEntries())));
 }
 
-void PacketRouter::sendToRoom(const QString& room, SessionId except, const QString& packet) {
-  for (SessionId member : rooms_.members(room)) {
-    if (member == except) continue;
-    if (ClientSession* session = sessions_.value(member)) session->send(packet);
+void PacketRouter::sendToRoom(const QString& room, SessionId except, const PacketForRoom& makePacket) {
+  // The members are served one name of the room at a time, so that each
+  // packet is encoded once and everyone sent it shares its bytes. Nearly
+  // always everyone knows the room by one name, and the second loop is idle.
+  const QString* firstName = nullptr;
+  QString packet;
+  QHash<QString, QList<ClientSession*>> byOtherName;
+  for (const RoomRegistry::Member& member : rooms_.members(room)) {
+    if (member.id == except) continue;
+    ClientSession* session = sessions_.value(member.id);
+    if (session == nullptr) continue;
+    if (firstName == nullptr) {
+      firstName = &member.roomAs;
+      packet = makePacket(member.roomAs);
+    }
+    if (member.roomAs == *firstName) {
+      session->send(packet);
+    } else {
+      byOtherName[member.roomAs].append(session);
+    }
+  }
+  for (auto other = byOtherName.cbegin(); other != byOtherName.cend(); ++other) {
+    const QString otherPacket = makePacket(other.key());
+    for (ClientSession* session : *other) session->send(otherPacket);
   }
 }
 

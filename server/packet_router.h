@@ -3,7 +3,7 @@
 // that goes away. The server speaks for a client only by the nickname it
 // logged in with, and only about the room it is in; nothing a client writes
 // into a packet can make it speak for another user or into another room.
-// Nicknames are unique after lower-casing, as clients compare them, and a
+// Nicknames are unique as a reader tells them apart (foldedName), and a
 // client whose login is refused is told so the only way the protocol
 // allows: its connection is closed.
 
@@ -41,12 +41,15 @@ class PacketRouter {
 
   // Leaves the user's room, if any, and tells the others there.
   void leaveCurrentRoom(ClientSession& user);
+  void sendLeaveRoom(const ClientSession& user, const QString& room);
   void sendRoomList(ClientSession& to);
-  void sendToRoom(const QString& room, SessionId except, const QString& packet);
+  // The packet for a member, made from the room's name as that member knows it.
+  using PacketForRoom = std::function<QString(const QString& roomAs)>;
+  void sendToRoom(const QString& room, SessionId except, const PacketForRoom& makePacket);
 
   RoomRegistry& rooms_;
   const QHash<SessionId, ClientSession*>& sessions_;
-  QHash<QString, ClientSession*> byNickname_;  // lower-cased nickname -> its logged-in session
+  QHash<QString, ClientSession*> byNickname_;  // folded nickname -> its logged-in session
   Logger log_;
 };
 

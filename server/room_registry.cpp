@@ -1,5 +1,6 @@
 #include "server/room_registry.h"
 
+#include "server/nickname_rules.h"
 #include "server/protocol/server_packets.h"
 
 namespace yarnek::server {
@@ -9,74 +10,81 @@ bool RoomRegistry::isValidRoomName(const QString& name) {
          !name.contains(QStringLiteral(" ("));
 }
 
-RoomRegistry::AddResult RoomRegistry::canAdd(const QString& name) const {
+RoomRegistry::AddResult RoomRegistry::canAdd(const QString& name, const QString& key) const {
   if (!isValidRoomName(name)) return AddResult::Invalid;
-  if (byName_.contains(name)) return AddResult::Exists;
+  if (byName_.contains(key)) return AddResult::Exists;
   if (roomCount() >= maxRooms_) return AddResult::Full;
   return AddResult::Added;
 }
 
-RoomRegistry::RoomIt RoomRegistry::add(const QString& name) {
-  const RoomIt room = rooms_.insert(rooms_.end(), Room{name, {}, false, std::nullopt});
-  byName_.insert(name, room);
+RoomRegistry::RoomIt RoomRegistry::add(const QString& name, const QString& key) {
+  const RoomIt room = rooms_.insert(rooms_.end(), Room{name, key, {}, false, std::nullopt});
+  byName_.insert(key, room);
   return room;
 }
 
 void RoomRegistry::remove(RoomIt room) {
-  byName_.remove(room->name);
+  byName_.remove(room->key);
   rooms_.erase(room);
 }
 
 RoomRegistry::AddResult RoomRegistry::addPermanentRoom(const QString& name) {
-  const AddResult result = canAdd(name);
-  if (result == AddResult::Added) add(name)->permanent = true;
+  const QString key = foldedName(name);
+  const AddResult result = canAdd(name, key);
+  if (result == AddResult::Added) add(name, key)->permanent = true;
   return result;
 }
 
 RoomRegistry::AddResult RoomRegistry::createRoom(SessionId creator, const QString& name) {
   if (!isValidRoomName(name)) return AddResult::Invalid;
-  if (byName_.contains(name)) return AddResult::Exists;
+  const QString key = foldedName(name);
+  if (byName_.contains(key)) return AddResult::Exists;
   // The earlier room's place is the new one's, also at the limit.
   releaseHeld(creator);
-  const AddResult result = canAdd(name);
+  const AddResult result = canAdd(name, key);
   if (result != AddResult::Added) return result;
-  const RoomIt room = add(name);
+  const RoomIt room = add(name, key);
   room->heldBy = creator;
   held_.insert(creator, room);
   return result;
 }
 
-bool RoomRegistry::contains(const QString& name) const { return byName_.contains(name); }
-
 RoomRegistry::JoinResult RoomRegistry::join(SessionId user, const QString& room) {
   JoinResult result;
+  const QString key = foldedName(room);
   const auto seat = seats_.constFind(user);
-  if (seat != seats_.cend() && seat->room->name == room) {
+  if (seat != seats_.cend() && seat->room->key == key) {
     // A rejoin: the others see a leave and a join; the room never empties.
     const RoomIt same = seat->room;
     same->members.erase(seat->member);
-    seats_.insert(user, Seat{same, same->members.insert(same->members.end(), user)});
-    result.left = room;
+    this->seat(user, same, room);
+    result.left = same->name;
     result.joined = true;
     return result;
   }
 
   result.left = leave(user);
   RoomIt target;
-  if (const auto found = byName_.constFind(room); found != byName_.cend()) {
+  if (const auto found = byName_.constFind(key); found != byName_.cend()) {
     target = *found;
   } else {
-    result.refusal = canAdd(room);
+    result.refusal = canAdd(room, key);
     if (result.refusal != AddResult::Added) return result;
-    target = add(room);
+    target = add(room, key);
   }
   if (target->heldBy) {
     held_.remove(*target->heldBy);
     target->heldBy.reset();
   }
-  seats_.insert(user, Seat{target, target->members.insert(target->members.end(), user)});
+  this->seat(user, target, room);
   result.joined = true;
   return result;
+}
+
+void RoomRegistry::seat(SessionId user, RoomIt room, const QString& roomAs) {
+  // Most join by the name the room list shows: they share its text.
+  const QString& name = roomAs == room->name ? room->name : roomAs;
+  seats_.insert(user, Seat{room, room->members.insert(room->members.end(), Member{user, name})});
 }
 
 std::optional<QString> RoomRegistry::leave(SessionId user) {
@@ -109,9 +117,15 @@ std::optional<QString> RoomRegistry::roomOf(SessionId user) const {
   return seat->room->name;
 }
 
-const std::list<SessionId>& RoomRegistry::members(const QString& room) const {
-  static const std::list<SessionId> kNobody;
-  const auto found = byName_.constFind(room);
+bool RoomRegistry::isIn(SessionId user, const QString& room) const {
+  const auto seat = seats_.constFind(user);
+  if (seat == seats_.cend()) return false;
+  return seat->member->roomAs == room || seat->room->key == foldedName(room);
+}
+
+const std::list<RoomRegistry::Member>& RoomRegistry::members(const QString& room) const {
+  static const std::list<Member> kNobody;
+  const auto found = byName_.constFind(foldedName(room));
   return found == byName_.cend() ? kNobody : (*found)->members;
 }
 

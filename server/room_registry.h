@@ -1,7 +1,10 @@
 #pragma once
 // The rooms and who is in each: rooms in the order they were created, members
-// in the order they joined. A user is in at most one room. Room names are
-// compared exactly, letter case included, as clients compare them.
+// in the order they joined. A user is in at most one room. Two names are one
+// room when they fold to the same name as nicknames do (foldedName): "Lobby",
+// "lobby" and "LOBBY" are one room, named as its creator wrote it. Clients
+// compare a packet's room exactly with the name they joined, so each member
+// is told about its room under the name it joined it by.
 //
 // Rooms the server was started with stay for as long as it runs. A room a
 // user made goes when the last person in it leaves, so rooms never pile up
@@ -47,7 +50,6 @@ class RoomRegistry {
   // A room `creator` made and nobody has joined yet; it takes the place of
   // the one `creator` held before, if any.
   AddResult createRoom(SessionId creator, const QString& name);
-  bool contains(const QString& name) const;
 
   // Takes the user out of its room, then puts it in `room`, created if it is
   // missing. A JoinRoom follows the client's leaving its room, so the user
@@ -68,9 +70,17 @@ class RoomRegistry {
   // room it created and nobody joined goes.
   std::optional<QString> removeUser(SessionId user);
 
+  // The user's room, named as its creator wrote it.
   std::optional<QString> roomOf(SessionId user) const;
+  // Whether `room` names the room the user is in.
+  bool isIn(SessionId user, const QString& room) const;
+
+  struct Member {
+    SessionId id;
+    QString roomAs;  // the room's name as this member's JoinRoom wrote it
+  };
   // In the order they joined; empty for a room that does not exist.
-  const std::list<SessionId>& members(const QString& room) const;
+  const std::list<Member>& members(const QString& room) const;
 
   // "name (users)" for every room, in creation order.
   QStringList roomListEntries() const;
@@ -80,23 +90,25 @@ class RoomRegistry {
  private:
   struct Room {
     QString name;
-    std::list<SessionId> members;
+    QString key;  // its folded name
+    std::list<Member> members;
     bool permanent = false;
     std::optional<SessionId> heldBy;  // its creator, while nobody has joined it
   };
   using RoomIt = std::list<Room>::iterator;
   struct Seat {
     RoomIt room;
-    std::list<SessionId>::iterator member;
+    std::list<Member>::iterator member;
   };
 
-  AddResult canAdd(const QString& name) const;
-  RoomIt add(const QString& name);
+  AddResult canAdd(const QString& name, const QString& key) const;
+  RoomIt add(const QString& name, const QString& key);
   void remove(RoomIt room);
   void releaseHeld(SessionId user);
+  void seat(SessionId user, RoomIt room, const QString& roomAs);
 
   std::list<Room> rooms_;  // in creation order; iterators stay valid
-  QHash<QString, RoomIt> byName_;
+  QHash<QString, RoomIt> byName_;  // folded name -> room
   QHash<SessionId, Seat> seats_;
   QHash<SessionId, RoomIt> held_;  // creator -> its never-joined room
   qsizetype maxRooms_;

@@ -1,6 +1,7 @@
-// Who may log in under which nickname: nicknames are unique after
-// lower-casing and well formed, a refused login is answered by a closed
-// connection and one log line, and private traffic reaches one session.
+// Who may log in under which nickname: nicknames are unique as a reader
+// tells them apart (letter case, blanks) and well formed, a refused login is
+// answered by a closed connection and one log line, and private traffic
+// reaches one session.
 
 #include "server_fixture.h"
 
@@ -13,11 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No log line may hold a character that starts a line or drives a terminal.
+// No log line may hold a character that starts a line, drives a terminal or hides.
 bool logIsClean(const QStringList& log) {
   return std::all_of(log.begin(), log.end(), [](const QString& line) {
-    return std::none_of(line.begin(), line.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
+    return std::none_of(line.begin(), line.end(), [](QChar c) {
+      return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c.category() == QChar::Other_Format;
+    });
   });
 }
 
@@ -27,12 +29,18 @@ void expectRefused(ChatTestClient& client) {
   for (const QString& event : client.events()) EXPECT_FALSE(event.startsWith(u"RoomList")) << event.toStdString();
 }
 
-TEST_F(ServerTest, NicknameInUseInAnyLetterCaseIsRefusedAndTheFirstKeepsIt) {
+// Names that read the same in a user list are one nickname: in any mix of
+// capitals, with blanks of any kind and number between the words.
+TEST_F(ServerTest, NicknameThatReadsAsOneInUseIsRefusedAndTheFirstKeepsIt) {
   ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
+  ChatTestClient& alIce = loggedIn(QStringLiteral("al ice"));
   ChatTestClient& bob = loggedIn(QStringLiteral("bob"));
   alice.take();
+  alIce.take();
 
-  for (const QString& again : {QStringLiteral("ALICE"), QStringLiteral("alice"), QStringLiteral("Alice")}) {
+  for (const QString& again : {QStringLiteral("ALICE"), QStringLiteral("alice"), QStringLiteral("Alice"),
+                               QStringLiteral("al  ice"), QStringLiteral("al\u00A0ice"),
+                               QStringLiteral("AL \u00A0 Ice")}) {
     ChatTestClient& second = connectClient();
     second.send(MakeLoginPacket(again));
     expectRefused(second);
@@ -41,16 +49,20 @@ TEST_F(ServerTest, NicknameInUseInAnyLetterCaseIsRefusedAndTheFirstKeepsIt) {
   }
 
   // The first alice is still herself: one private message reaches her once,
-  // and her room still hears her.
+  // and her room still hears her. Private messages find "al ice" as the
+  // login did.
   bob.privateMessage(QStringLiteral("ALICE"), QStringLiteral("only you"));
   ASSERT_TRUE(alice.waitFor(QStringLiteral("PrivateMessage bob|only you")));
+  bob.privateMessage(QStringLiteral("AL  ICE"), QStringLiteral("is that you?"));
+  ASSERT_TRUE(alIce.waitFor(QStringLiteral("PrivateMessage bob|is that you?")));
   ChatTestClient& carol = inRoom(QStringLiteral("carol"), QStringLiteral("Lobby"));
   alice.say(QStringLiteral("still me"), QStringLiteral("Lobby"));
   ASSERT_TRUE(carol.waitFor(QStringLiteral("RoomMessage alice|still me|Lobby")));
   settle();
   EXPECT_EQ(alice.count(QStringLiteral("PrivateMessage bob|only you")), 1);
+  EXPECT_EQ(alIce.take(), QStringList{QStringLiteral("PrivateMessage bob|is that you?")});
   EXPECT_TRUE(alice.isConnected());
-  EXPECT_EQ(server_->sessionCount(), 3);
+  EXPECT_EQ(server_->sessionCount(), 4);
 }
 
 TEST_F(ServerTest, LoggingInAgainOnTheSameConnectionKeepsOrChangesTheNickname) {
@@ -140,7 +152,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedNickname{"OnlyTabs", QStringLiteral("\t\t"),
                         QStringLiteral("the nickname \"\\t\\t\": holds a control character")},
         RefusedNickname{"LineFeedForgingALogLine", QStringLiteral("eve\n#3 logged in as \"root\""),
-                        QStringLiteral("the nickname \"eve\\n#3 logged in as \"root\"\": holds a control character")},
+                        QStringLiteral("the nickname \"eve\\n#3 logged in as \\\"root\\\"\": holds a control character")},
+        // Its quotes would end the quoted name: the rest would read as the server's words.
+        RefusedNickname{"QuotesForgingAReason", QStringLiteral("eve\": already in use; \"x/"),
+                        QStringLiteral("the nickname \"eve\\\": already in use; \\\"x/\": holds \"/\"")},
+        // Shows as a blank name in every user list.
+        RefusedNickname{"SoftHyphenAlone", QStringLiteral("\u00AD"),
+                        QStringLiteral("the nickname \"\\u00ad\": holds an invisible character")},
+        // Each of these would show as "alice", who is online.
+        RefusedNickname{"SoftHyphenAfterAName", QStringLiteral("alice\u00AD"),
+                        QStringLiteral("the nickname \"alice\\u00ad\": holds an invisible character")},
+        RefusedNickname{"NoBreakSpaceAfterAName", QStringLiteral("alice\u00A0"),
+                        QStringLiteral("the nickname \"alice\u00A0\": begins or ends with a blank")},
+        RefusedNickname{"LeadingSpace", QStringLiteral(" alice"),
+                        QStringLiteral("the nickname \" alice\": begins or ends with a blank")},
+        RefusedNickname{"TrailingSpace", QStringLiteral("alice "),
+                        QStringLiteral("the nickname \"alice \": begins or ends with a blank")},
         RefusedNickname{"CarriageReturn", QStringLiteral("eve\r"),
                         QStringLiteral("the nickname \"eve\\r\": holds a control character")},
         RefusedNickname{"TerminalEscape", QStringLiteral("\x1b[31mred"),
@@ -164,8 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Nicknames at the edges of the rules are taken as typed.
 TEST_F(ServerTest, NicknamesAtTheEdgesOfTheRulesAreTaken) {
-  for (const QString& nickname : {QString(32, u'n'), QStringLiteral("Zo\u00EB"), QStringLiteral(" padded "),
-                                  QStringLiteral("back\\slash"), QStringLiteral("\u00A5 and \u20AC"),
+  for (const QString& nickname : {QString(32, u'n'), QStringLiteral("Zo\u00EB"), QStringLiteral("two  blanks"),
+                                  QStringLiteral("no\u00A0break"), QStringLiteral("back\\slash"),
+                                  QStringLiteral("say \"hi\""), QStringLiteral("\u00A5 and \u20AC"),
                                   QStringLiteral("x (y)")}) {
     ChatTestClient& client = loggedIn(nickname);
     EXPECT_TRUE(client.isConnected()) << nickname.toStdString();
@@ -173,6 +201,7 @@ TEST_F(ServerTest, NicknamesAtTheEdgesOfTheRulesAreTaken) {
     EXPECT_TRUE(client.events().constLast().endsWith(nickname + u'/')) << client.events().join(u'\n').toStdString();
   }
   EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"back\\\\slash\"")).size(), 1) << log_.join(u'\n').toStdString();
+  EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"say \\\"hi\\\"\"")).size(), 1) << log_.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Which rooms exist: the server's own rooms stay, users' rooms go when the
 // last person leaves them, a created room nobody joined goes with its
-// creator or its creator's next room, and a room the server cannot make is
-// answered with the room list.
+// creator or its creator's next room, names that look the same name one
+// room, and a room the server cannot make is answered with the room list.
 
 #include "server_fixture.h"
 
@@ -99,6 +99,46 @@ TEST_F(RoomsTest, CreatedRoomNobodyJoinedIsHeldByItsCreatorAlone) {
   EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
 }
 
+// Making it again changes nothing, and joining it joins the one room.
+TEST_F(RoomsTest, NameThatLooksLikeARoomsIsThatRoom) {
+  ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
+  ChatTestClient& bob = loggedIn(QStringLiteral("bob"));
+  for (const QString& looksAlike : {QStringLiteral("lobby"), QStringLiteral("LOBBY"), QStringLiteral("Lobby "),
+                                    QStringLiteral("\u00A0lobby"), QStringLiteral("Lob\u00ADby")}) {
+    bob.take();
+    bob.createRoom(looksAlike);
+    EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (1)/Games (0)/"))
+        << looksAlike.toStdString();
+    ASSERT_TRUE(bob.join(looksAlike));
+    EXPECT_EQ(bob.events(), QStringList{QStringLiteral("UserList alice/bob/")}) << looksAlike.toStdString();
+    EXPECT_TRUE(alice.waitFor(QStringLiteral("UserJoined bob|Lobby")));
+    bob.leave(looksAlike);
+    EXPECT_TRUE(alice.waitFor(QStringLiteral("LeaveRoom bob|Lobby")));
+    alice.take();
+  }
+  EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (1)/Games (0)/"));
+}
+
+// A client compares every packet's room with the name it joined by, so each
+// member is told about the room under that name.
+TEST_F(RoomsTest, EachMemberHearsTheRoomUnderTheNameItJoinedBy) {
+  ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Den"));  // named as she wrote it
+  ChatTestClient& bob = inRoom(QStringLiteral("bob"), QStringLiteral("DEN"));
+  EXPECT_EQ(bob.events(), QStringList{QStringLiteral("UserList alice/bob/")});
+  EXPECT_TRUE(alice.waitFor(QStringLiteral("UserJoined bob|Den")));
+  bob.say(QStringLiteral("hi"), QStringLiteral("DEN"));
+  EXPECT_TRUE(alice.waitFor(QStringLiteral("RoomMessage bob|hi|Den")));
+  alice.say(QStringLiteral("hello"), QStringLiteral("Den"));
+  EXPECT_TRUE(bob.waitFor(QStringLiteral("RoomMessage alice|hello|DEN")));
+  alice.leave(QStringLiteral("Den"));
+  EXPECT_TRUE(bob.waitFor(QStringLiteral("LeaveRoom alice|DEN")));
+  ChatTestClient& carol = inRoom(QStringLiteral("carol"), QStringLiteral("den"));
+  EXPECT_TRUE(bob.waitFor(QStringLiteral("UserJoined carol|DEN")));
+  bob.disconnect();
+  EXPECT_TRUE(carol.waitFor(QStringLiteral("LeaveRoom bob|den")));
+  EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (0)/Games (0)/Den (1)/"));
+}
+
 // A thousand CreateRooms from one client once filled the server for good.
 TEST_F(RoomsTest, ManyCreatedRoomsHoldOnePlace) {
   ChatTestClient& alice = loggedIn(QStringLiteral("alice"));
@@ -112,7 +152,8 @@ TEST_F(RoomsTest, ManyCreatedRoomsHoldOnePlace) {
 
 TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   ChatTestClient& alice = loggedIn(QStringLiteral("alice"));
-  for (const QString& name : {QStringLiteral("a/b"), QStringLiteral("x (y"), QString(300, u'r')}) {
+  for (const QString& name :
+       {QStringLiteral("a/b"), QStringLiteral("x (y"), QStringLiteral("x\" (y"), QString(300, u'r')}) {
     alice.take();
     alice.send(MakeJoinRoomPacket(name, QStringLiteral("alice")));
     EXPECT_EQ(alice.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
@@ -121,6 +162,8 @@ TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
   EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
   const QString invalid = QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join");
   EXPECT_EQ(log_.filter(invalid).size(), 1) << log_.join(u'\n').toStdString();
+  const QString quoted = QStringLiteral("#1 could not make the room \"x\\\" (y\": not a room name a client can join");
+  EXPECT_EQ(log_.filter(quoted).size(), 1) << log_.join(u'\n').toStdString();
   EXPECT_EQ(log_.filter(QStringLiteral("#1 could not make a room of 300 characters")).size(), 1);
 }
 
