@@ -6,6 +6,7 @@
 #include "ui/qt/desktop_notifications.h"
 #include "ui/qt/login_window.h"
 #include "ui/qt/message_window.h"
+#include "ui/qt/network_return_watch.h"
 #include "ui/qt/rooms_window.h"
 
 #include <QApplication>
@@ -170,6 +171,14 @@ QString QtToolkit::programFolder() const {
 QString QtToolkit::userDataFolder() const {
   if (!userDataFolder_.isEmpty()) return userDataFolder_;
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void QtToolkit::watchNetworkReturn(std::function<void()> onChance) {
+  networkReturn_.reset();
+  if (!onChance) return;
+  networkReturn_ = std::make_unique<NetworkReturnWatch>([gate = gate_, onChance = std::move(onChance)] {
+    if (!gate->programEnded) onChance();
+  });
 }
 
 void QtToolkit::endProgram() {
