@@ -19,10 +19,13 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(yarnek::qtui::applicationIcon());
 
   // The toolkit closes the socket at the program's end, so the socket lives longer.
-  yarnek::qtui::QtSocket socket;
+  yarnek::qtui::QtSocket socket(yarnek::qtui::QtSocket::kDefaultConnectTimeout,
+                                yarnek::qtui::deadConnectionTimesFromEnvironment());
   yarnek::qtui::QtToolkit toolkit;
   toolkit.setSocket(&socket);
-  yarnek::ChatClient client(toolkit, socket, yarnek::ClientSettings{QStringLiteral(YARNEK_DEFAULT_SERVER)});
+  yarnek::ChatClient client(toolkit, socket,
+                            yarnek::ClientSettings{.defaultServer = QStringLiteral(YARNEK_DEFAULT_SERVER),
+                                                   .retry = yarnek::retryScheduleFromEnvironment()});
   client.start();
   return toolkit.exec();
 }

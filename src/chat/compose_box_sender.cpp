@@ -41,18 +41,40 @@ bool ComposeBoxSender::send(const PacketMaker& makePacket) {
   const std::optional<QString> packet = makePacket(message);
 
   sending_ = true;
-  const bool sent = packet && session_.SendToServer(*packet);
+  const std::optional<StreamMark> mark = packet ? session_.sendMarked(*packet) : std::nullopt;
   sending_ = false;
 
   const std::optional<ComposeBoxes> after = boxes_();
   if (!after) return true;  // the window was closed while the message went out
   if (ownLine_ == OwnLine::AfterSending) writeOwnLine_(after->transcript, message);
-  if (!sent) AddNoticeLine(after->transcript, notices::MessageNotSent);
+  if (!mark) {
+    AddNoticeLine(after->transcript, notices::MessageNotSent);
+  } else if (session_.isUndelivered(*mark)) {  // lost while the send let events run
+    AddNoticeLine(after->transcript, notices::messageNotDelivered(message));
+  } else {
+    forgetAcknowledged();
+    unacknowledged_.push_back({*mark, message});
+  }
   // The box keeps it as typed, for Up to bring back; a message that did not
   // go out is the one the user most wants back.
   after->compose.rememberSent(composed);
   removeSentText(after->compose, composed);
   return true;
+}
+
+void ComposeBoxSender::markUndelivered(ui::RichTextBox& transcript) {
+  for (const Sent& sent : unacknowledged_) {
+    if (session_.isUndelivered(sent.mark)) AddNoticeLine(transcript, notices::messageNotDelivered(sent.message));
+  }
+  // Whatever is left belonged to a connection that is gone.
+  unacknowledged_.clear();
+}
+
+// Bytes are acknowledged in the order they were sent, so the oldest go
+// first; those of a connection this window was not told the loss of go too.
+void ComposeBoxSender::forgetAcknowledged() {
+  while (!unacknowledged_.empty() && !session_.awaitsAcknowledgement(unacknowledged_.front().mark))
+    unacknowledged_.pop_front();
 }
 
 }  // namespace yarnek

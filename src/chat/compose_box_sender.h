@@ -7,6 +7,10 @@
 // Sending lets pending events run, among them the user's own Enter or Send
 // click in the same window; a send entered while this one waits is ignored
 // here, so a message never goes out twice.
+//
+// A message handed to the socket is not yet a message delivered: until the
+// server's machine has acknowledged its bytes, the sender keeps it, and when
+// the connection is lost it says which of them never arrived.
 
 #include "login/session.h"
 #include "ui/compose_box.h"
@@ -14,6 +18,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -48,12 +53,24 @@ class ComposeBoxSender {
   // text was refused, or a send of this window is already under way.
   bool send(const PacketMaker& makePacket);
 
+  // The connection was lost: every message sent from this window that did
+  // not arrive gets a notice in the transcript, in the order they were sent.
+  void markUndelivered(ui::RichTextBox& transcript);
+
  private:
+  struct Sent {
+    StreamMark mark;
+    QString message;
+  };
+  // Forgets the messages that no longer wait for an acknowledgement.
+  void forgetAcknowledged();
+
   Session& session_;
   OwnLine ownLine_;
   BoxesLookup boxes_;
   OwnLineWriter writeOwnLine_;
   bool sending_ = false;
+  std::deque<Sent> unacknowledged_;  // in the order sent, which is the order on the wire
 };
 
 }  // namespace yarnek

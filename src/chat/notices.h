@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace yarnek::notices {
 
 // The separator would split the message into extra fields on the wire and
@@ -19,5 +21,17 @@ inline const QString MessageNotSent =
 
 inline const QString ConnectionLost = QStringLiteral(
     "The connection to the server was lost. Nothing you send will arrive until you log in again.");
+
+// The client connects again by itself; the server keeps no history, so what
+// was written while the connection was down never comes.
+inline const QString ConnectionLostReconnecting = QStringLiteral(
+    "The connection to the server was lost. Connecting again; what is written meanwhile will not reach you.");
+
+// A message whose bytes the server's machine never acknowledged before the
+// connection was lost: it may be anywhere above by now, so it is named.
+QString messageNotDelivered(const QString& message);
+
+// The connection is back after `away`.
+QString connectionBack(std::chrono::seconds away);
 
 }  // namespace yarnek::notices

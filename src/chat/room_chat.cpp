@@ -7,6 +7,7 @@
 #include "protocol/packets.h"
 
 #include <optional>
+#include <utility>
 
 namespace yarnek {
 namespace {
@@ -46,6 +47,7 @@ void RoomChat::enterRoom(const QString& room) {
   title += room;
   chat.setCaption(title);
   chat.txtChat().setText(QString());
+  lossTold_ = false;
   chat.lstUsers().clear();
   AddRoomBanner(chat.txtChat(), room, QStringLiteral("Chat with new people, Enjoy!"));
   chat.show();
@@ -143,9 +145,33 @@ void RoomChat::unloadRequested(bool& cancel) {
   leaveRoom();
 }
 
-void RoomChat::connectionLost() {
+std::optional<QString> RoomChat::shownRoom() {
   ui::ChatView& chat = toolkit_.chatWindow();
-  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::ConnectionLost);
+  if (!chat.isVisible()) return std::nullopt;
+  const QString title = chat.caption();
+  const std::optional<QStringView> room = roomInTitle(title);
+  if (!room) return std::nullopt;
+  return room->toString();
+}
+
+void RoomChat::connectionLost(bool reconnecting) {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (!chat.isVisible()) return;  // hidden, it was emptied when the user left
+  composeSender_.markUndelivered(chat.txtChat());
+  AddNoticeLine(chat.txtChat(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
+  chat.lstUsers().clear();
+  lossTold_ = reconnecting;
+}
+
+void RoomChat::markUndelivered() {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (chat.isVisible()) composeSender_.markUndelivered(chat.txtChat());
+}
+
+void RoomChat::connectionBack(std::chrono::seconds away) {
+  if (!std::exchange(lossTold_, false)) return;
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::connectionBack(away));
 }
 
 // --- Send and leaving
@@ -169,8 +195,10 @@ void RoomChat::leaveRoom() {
   toolkit_.loginWindow().show();
   chat.hide();
   chat.txtChat().setText(QString());
+  lossTold_ = false;
   chat.lstUsers().clear();
   session_.SetStatus(QStringLiteral("Offline"));
+  if (onLeave_) onLeave_();
 }
 
 }  // namespace yarnek

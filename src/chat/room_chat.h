@@ -10,18 +10,23 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace yarnek {
 
-class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
+class RoomChat : public ui::ChatWindowEvents {
  public:
   // Opens a private conversation with the nickname picked in the user list.
   using PrivateChatOpener = std::function<void(const QString& nickname)>;
+  // The user leaves the room: Logout, Change Rooms or the close box.
+  using LeaveHandler = std::function<void()>;
 
   RoomChat(ui::Toolkit& toolkit, Session& session);
 
   void setPrivateChatOpener(PrivateChatOpener opener) { openPrivateChat_ = std::move(opener); }
+  void setLeaveHandler(LeaveHandler handler) { onLeave_ = std::move(handler); }
 
   // Takes the window into a room: title, empty transcript and user list, the
   // entered-room banner, shown.
@@ -36,6 +41,18 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   // Removes the first entry of the user list that matches after lower-casing.
   void RemoveUser(QStringView nickname);
 
+  // The room the user is in: the window is shown and titled with a room.
+  std::optional<QString> shownRoom();
+
+  // The connection was lost: messages that did not arrive are named, one
+  // notice says so (and whether the client connects again by itself), and
+  // the user list is emptied, since nobody can be seen any more.
+  void connectionLost(bool reconnecting);
+  // A connection lost again before the session was back: only the messages.
+  void markUndelivered();
+  // The session is back after `away`: one notice, where the loss was told.
+  void connectionBack(std::chrono::seconds away);
+
   // ui::ChatWindowEvents
   void sendClicked() override;
   void sendBoxChanged() override;
@@ -46,9 +63,6 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   void changeRoomsClicked() override;
   void unloadRequested(bool& cancel) override;
 
-  // ConnectionListener
-  void connectionLost() override;
-
  private:
   void send();
   void leaveRoom();
@@ -58,7 +72,9 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   ui::Toolkit& toolkit_;
   Session& session_;
   PrivateChatOpener openPrivateChat_;
+  LeaveHandler onLeave_;
   ComposeBoxSender composeSender_;
+  bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return
 };
 
 }  // namespace yarnek

@@ -1,10 +1,13 @@
 #include "client/chat_client.h"
 
 #include "chat/room_chat.h"
+#include "client/reconnection.h"
 #include "login/session.h"
 #include "private/conversation_table.h"
 #include "protocol/dispatcher.h"
 #include "rooms/room_list.h"
+
+#include <QRandomGenerator>
 
 namespace yarnek {
 
@@ -15,13 +18,22 @@ struct ChatClient::Parts final : PacketReceiver {
       : session(toolkit, socket, std::move(settings.defaultServer), *this),
         roomChat(toolkit, session),
         roomList(toolkit, session, roomChat),
-        conversations(toolkit, session) {
+        conversations(toolkit, session),
+        reconnection(toolkit, session, roomChat, conversations, settings.retry,
+                     settings.chance ? std::move(settings.chance)
+                                     : [] { return QRandomGenerator::global()->generateDouble(); }) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
-    session.setConnectionListener(&roomChat);
+    roomChat.setLeaveHandler([this] { reconnection.userLeft(); });
+    session.setConnectionListener(&reconnection);
     toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat});
   }
 
-  void roomListArrived(QStringView rooms) override { roomList.roomListArrived(rooms); }
+  ~Parts() override { session.setConnectionListener(nullptr); }
+
+  void roomListArrived(QStringView rooms) override {
+    session.loginAnswered();
+    if (!reconnection.roomListArrived(rooms)) roomList.roomListArrived(rooms);
+  }
   void userListArrived(QStringView users) override { roomChat.userListArrived(users); }
   void roomMessageArrived(QStringView sender, QStringView text, QStringView room) override {
     roomChat.roomMessageArrived(sender, text, room);
@@ -41,6 +53,7 @@ struct ChatClient::Parts final : PacketReceiver {
   RoomChat roomChat;
   RoomList roomList;
   ConversationTable conversations;
+  Reconnection reconnection;
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)

@@ -2,17 +2,22 @@
 // The whole client behind the windows: owns the subsystems' logic, connects
 // them to the toolkit's windows and the socket, and routes every arrived packet.
 
+#include "client/retry_schedule.h"
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace yarnek {
 
 struct ClientSettings {
   QString defaultServer;  // what "Connect to Yarnek" places in the server field
+  RetrySchedule retry{};  // the waits before connecting again after a lost session
+  // Where each wait falls in its range, a number in [0, 1); random unless a test sets it.
+  std::function<double()> chance{};
 };
 
 class ChatClient {

@@ -40,11 +40,12 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
       return;
     }
     myNick = nick;
+    if (listener) listener->loginClicked();
     owner.SetStatus(QStringLiteral("Connecting"));
     const std::weak_ptr<const bool> guard = alive;
     toolkit.runEventsFor(kLoginPause);
     if (guard.expired() || ended) return;
-    connectToServer(kServerPort);
+    connectToServer(toolkit.loginWindow().txtServer().text());
   }
 
   void cykClicked() override { toolkit.loginWindow().txtServer().setText(defaultServer); }
@@ -78,17 +79,26 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
 
   void errorOccurred(int, const QString&) override {
     const bool wasEstablished = std::exchange(established, false);
+    if (wasEstablished) {
+      // A server that never answered the Login dropped what came after it.
+      lost = {connection, loggedIn ? socket.bytesSent() - socket.unacknowledgedBytes() : 0};
+    }
     owner.SetStatus(QStringLiteral("Connection Error"));
-    if (wasEstablished && listener) listener->connectionLost();
+    if (!listener) return;
+    if (wasEstablished) listener->connectionLost(std::exchange(loggedIn, false));
+    else listener->connectFailed();
   }
 
   // --- helpers
-  void connectToServer(const QString& port) {
+  void connectToServer(const QString& address) {
     socket.close();
     established = false;
+    loggedIn = false;
+    ++connection;
+    server = address;
     framer->reset();  // a new connection is a new stream
     armWaitTimer();
-    socket.connectToServer(toolkit.loginWindow().txtServer().text(), port);
+    socket.connectToServer(address, kServerPort);
   }
 
   // The framer says when what it holds has waited long enough; the timer only
@@ -121,7 +131,13 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   std::unique_ptr<ui::Timer> waitTimer;  // wakes the framer at its deadline
   ConnectionListener* listener = nullptr;
   QString myNick;
+  QString server;          // where the last connect went
+  quint64 connection = 0;  // counts connects
+  // The last connection that was lost, and how far into it the server's
+  // machine had acknowledged.
+  StreamMark lost;
   bool established = false;
+  bool loggedIn = false;
   bool ended = false;
 };
 
@@ -139,15 +155,35 @@ void Session::start() {
 
 const QString& Session::MyNick() const { return state_->myNick; }
 
-bool Session::SendToServer(const QString& packet) {
+bool Session::SendToServer(const QString& packet) { return sendMarked(packet).has_value(); }
+
+std::optional<StreamMark> Session::sendMarked(const QString& packet) {
   ui::Socket& socket = state_->socket;
-  if (socket.state() != ui::Socket::StateConnected) return false;
+  if (socket.state() != ui::Socket::StateConnected) return std::nullopt;
   socket.sendData(packet);
+  const StreamMark mark{state_->connection, socket.bytesSent()};
   // Pending events run here, the dispatcher included; the session may even
   // be gone afterwards, so nothing of it is touched.
   ui::Toolkit& toolkit = state_->toolkit;
   toolkit.processEvents();
-  return true;
+  return mark;
+}
+
+bool Session::isUndelivered(const StreamMark& mark) const {
+  return mark.connection == state_->lost.connection && mark.end > state_->lost.end;
+}
+
+bool Session::awaitsAcknowledgement(const StreamMark& mark) const {
+  const ui::Socket& socket = state_->socket;
+  return mark.connection == state_->connection && state_->established &&
+         mark.end > socket.bytesSent() - socket.unacknowledgedBytes();
+}
+
+void Session::loginAnswered() { state_->loggedIn = state_->established; }
+
+void Session::reconnect() {
+  SetStatus(QStringLiteral("Connecting"));
+  state_->connectToServer(state_->server);
 }
 
 void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().setPanelText(1, text); }

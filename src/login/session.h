@@ -10,14 +10,29 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace yarnek {
 
-// Told when an established connection is lost (closed by the server or failed).
+// Where a sent packet ends in its connection's byte stream: enough to ask,
+// once the connection is lost, whether the server's machine got all of it.
+struct StreamMark {
+  quint64 connection = 0;
+  qint64 end = 0;
+};
+
+// Told what becomes of the connection.
 class ConnectionListener {
  public:
   virtual ~ConnectionListener() = default;
-  virtual void connectionLost() = 0;
+  // An established connection ended without the client closing it (the
+  // server closed it, or it failed); `wasLoggedIn`: the server had answered
+  // its Login with a room list.
+  virtual void connectionLost(bool wasLoggedIn) = 0;
+  // A connect that never got through.
+  virtual void connectFailed() = 0;
+  // The user clicked Login: a new connection of the user's own begins.
+  virtual void loginClicked() = 0;
 };
 
 class Session : public PacketSender {
@@ -38,6 +53,22 @@ class Session : public PacketSender {
   // Sends the packet if the socket is connected, then lets pending events run
   // (so packets may be dispatched before it returns). Dropped otherwise.
   bool SendToServer(const QString& packet) override;
+  // The same send; the mark tells where the packet ends on the connection,
+  // nothing when it was dropped.
+  std::optional<StreamMark> sendMarked(const QString& packet);
+  // The packet up to `mark` is known not to have arrived: its connection was
+  // lost before the server's machine acknowledged all of it, or before the
+  // server answered the connection's Login (then it dropped what followed).
+  bool isUndelivered(const StreamMark& mark) const;
+  // The packet up to `mark` went out on the connection that is still up,
+  // and the server's machine has not acknowledged all of it yet.
+  bool awaitsAcknowledgement(const StreamMark& mark) const;
+
+  // The server answered the Login with its room list: this connection is logged in.
+  void loginAnswered();
+  // Connects again, without the login pause, to the server of the last
+  // Login, and logs in with the same nickname once connected.
+  void reconnect();
 
   // Panel 1 of the login window's status bar.
   void SetStatus(const QString& text);

@@ -38,6 +38,12 @@ struct ConversationTable::State {
 
   // A closed window is forgotten, so the next message or double-click for its
   // peer opens a fresh one.
+  // Writing a notice lets no events run, so no window closes during the walk.
+  template <class Action>
+  void forEachOpen(Action action) {
+    for (const auto& window : open) action(*window);
+  }
+
   void forget(ConversationWindow& closed) {
     std::erase_if(open, [&](const auto& window) { return window.get() == &closed; });
   }
@@ -84,6 +90,18 @@ void ConversationTable::typingNoticeArrived(QStringView sender) {
   ui::MessageView* view = state_->find(sender);
   if (!view) return;  // a typing notice never opens a window
   view->stat().setPanelText(kStatusPanel, sender.toString().toLower() + QStringLiteral(" is typing a message..."));
+}
+
+void ConversationTable::connectionLost(bool reconnecting) {
+  state_->forEachOpen([&](ConversationWindow& window) { window.connectionLost(reconnecting); });
+}
+
+void ConversationTable::markUndelivered() {
+  state_->forEachOpen([](ConversationWindow& window) { window.markUndelivered(); });
+}
+
+void ConversationTable::connectionBack(std::chrono::seconds away) {
+  state_->forEachOpen([&](ConversationWindow& window) { window.connectionBack(away); });
 }
 
 }  // namespace yarnek

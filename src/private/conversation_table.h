@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <memory>
 
 namespace yarnek {
@@ -25,6 +26,11 @@ class ConversationTable {
   // Branches of the dispatcher.
   void privateMessageArrived(QStringView sender, QStringView text);
   void typingNoticeArrived(QStringView sender);
+
+  // Told to every open window (see ConversationWindow).
+  void connectionLost(bool reconnecting);
+  void markUndelivered();
+  void connectionBack(std::chrono::seconds away);
 
  private:
   struct State;

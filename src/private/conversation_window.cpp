@@ -1,7 +1,10 @@
 #include "private/conversation_window.h"
 
+#include "chat/notices.h"
 #include "chat/transcript_writers.h"
 #include "protocol/packets.h"
+
+#include <utility>
 
 namespace yarnek {
 
@@ -66,6 +69,21 @@ void ConversationWindow::closed() {
   view_ = nullptr;
   const auto self = shared_from_this();  // the handler may drop the last other reference
   if (onClosed_) onClosed_(*this);
+}
+
+void ConversationWindow::connectionLost(bool reconnecting) {
+  if (!view_) return;
+  composeSender_.markUndelivered(view_->txtChat());
+  AddNoticeLine(view_->txtChat(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
+  lossTold_ = reconnecting;
+}
+
+void ConversationWindow::markUndelivered() {
+  if (view_) composeSender_.markUndelivered(view_->txtChat());
+}
+
+void ConversationWindow::connectionBack(std::chrono::seconds away) {
+  if (std::exchange(lossTold_, false) && view_) AddNoticeLine(view_->txtChat(), notices::connectionBack(away));
 }
 
 }  // namespace yarnek

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,12 @@ class ConversationWindow : public ui::MessageWindowEvents,
   // The window, or nullptr once the user has closed it.
   ui::MessageView* view() const { return view_; }
 
+  // As the room window: the messages that did not arrive, and one notice
+  // at the loss and one at the return.
+  void connectionLost(bool reconnecting);
+  void markUndelivered();
+  void connectionBack(std::chrono::seconds away);
+
   // --- ui::MessageWindowEvents
   void sendClicked() override;
   void sendBoxChanged() override;
@@ -51,6 +58,7 @@ class ConversationWindow : public ui::MessageWindowEvents,
   // The message being composed has not been announced to the peer yet. Set
   // at load and after each send; cleared by the notice, before it goes out.
   bool typingNoticeDue_ = true;
+  bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return
 };
 
 }  // namespace yarnek

@@ -17,12 +17,19 @@ const QString kNameHoldsSeparator = QStringLiteral(
     "Please click Create Room again and choose another name.");
 
 // An entry reads "name (users)"; the name is the text before the first " (".
-QString roomNameOf(const QString& entry) {
+QStringView roomNameOf(QStringView entry) {
   const qsizetype at = entry.indexOf(QStringView(u" ("));
   return at < 0 ? entry : entry.first(at);
 }
 
 }  // namespace
+
+bool roomListHolds(QStringView rooms, QStringView room) {
+  for (QStringView entry : slashTerminatedEntries(rooms)) {
+    if (roomNameOf(entry) == room) return true;
+  }
+  return false;
+}
 
 RoomList::RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat)
     : toolkit_(toolkit), session_(session), roomChat_(roomChat) {}
@@ -68,7 +75,7 @@ QString RoomList::selectedRoom() {
   ui::RoomsView* window = toolkit_.roomsWindow();
   if (window == nullptr) return QString();
   const std::optional<QString> entry = window->lstRooms().selectedItem();
-  return entry ? roomNameOf(*entry) : QString();
+  return entry ? roomNameOf(*entry).toString() : QString();
 }
 
 }  // namespace yarnek

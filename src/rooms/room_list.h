@@ -12,6 +12,9 @@
 
 namespace yarnek {
 
+// Whether a room list field (the RoomList packet's) names the room.
+bool roomListHolds(QStringView rooms, QStringView room);
+
 class RoomList : public ui::RoomsWindowEvents {
  public:
   RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat);

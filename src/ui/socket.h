@@ -3,6 +3,7 @@
 // Windows-1252, one byte per character, converted by the socket.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace yarnek::ui {
 
@@ -32,6 +33,13 @@ class Socket {
   virtual void sendData(const QString& text) = 0;
   // Everything received and not yet taken.
   virtual QString getData() = 0;
+
+  // Bytes handed to sendData since the current connection was made, counted
+  // as they go on the wire.
+  virtual qint64 bytesSent() const = 0;
+  // How many of bytesSent() the peer's machine has not acknowledged yet;
+  // once the connection is lost, how many it had not acknowledged then.
+  virtual qint64 unacknowledgedBytes() const = 0;
 };
 
 }  // namespace yarnek::ui

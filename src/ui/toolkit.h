@@ -59,6 +59,12 @@ class Toolkit {
   virtual std::unique_ptr<Timer> createTimer(std::chrono::milliseconds interval,
                                              std::function<void()> onTick) = 0;
 
+  // Calls `onChance` whenever the network may work again after it did not:
+  // the machine woke from sleep, or the system reports the network reachable.
+  // Where the system tells neither, it is never called. Another call
+  // replaces it; an empty function stops the watch.
+  virtual void watchNetworkReturn(std::function<void()> onChance) = 0;
+
   // A monotonic clock: what the logic measures waits with.
   virtual std::chrono::steady_clock::time_point monotonicNow() const = 0;
 

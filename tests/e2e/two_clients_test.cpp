@@ -221,7 +221,7 @@ TEST_F(TwoClients, ServerGoingAwayIsShownAndUnsentMessagesMarked) {
   for (DesktopClient* client : {mira_.get(), jonas_.get()}) {
     ASSERT_TRUE(waitUntil([&] { return client->status() == QStringLiteral("Connection Error"); }, kStepWait))
         << client->status().toStdString();
-    EXPECT_TRUE(hasLine(client->chatTranscript(), notices::ConnectionLost)) << client->chatTranscript().toStdString();
+    EXPECT_TRUE(hasLine(client->chatTranscript(), notices::ConnectionLostReconnecting)) << client->chatTranscript().toStdString();
   }
   mira_->say(QStringLiteral("Anyone there?"));
   const QStringList lines = mira_->chatTranscript().split(QStringLiteral("\r\n"));

@@ -44,10 +44,11 @@ TEST(MendedFaults, AMessageSentAfterTheServerDroppedTheConnectionIsShownAndNoted
   QWidget* bob = nullptr;
   ASSERT_NO_FATAL_FAILURE(openRoomAndConversation(app, chat, bob));
 
+  app.server().refuse();  // the client's attempts to connect again fail too
   app.server().close();
   ASSERT_TRUE(waitUntil([&] { return app.loginStatus() == QLatin1String("Connection Error"); }))
       << app.loginStatus().toStdString();
-  EXPECT_EQ(app.transcriptLines(chat).back(), notices::ConnectionLost);
+  EXPECT_EQ(app.transcriptLines(chat).back(), notices::ConnectionLostReconnecting);
 
   for (QWidget* window : {chat, bob}) {
     SCOPED_TRACE(window->objectName().toStdString());

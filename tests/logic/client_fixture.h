@@ -39,6 +39,9 @@ inline QString userJoinedPacket(const QString& nickname, const QString& room) {
 inline QString leaveRoomPacket(const QString& nickname, const QString& room) {
   return serverPacket({u"*JN/E", u"888", u"174", u"49", u"19", nickname, u"392", room});
 }
+inline QString privateMessagePacket(const QString& sender, const QString& recipient, const QString& text) {
+  return serverPacket({u"*\u00AE", u"832", u"91", u"81", sender, u"18", recipient, text});
+}
 
 // Succeeds when nothing touches the room list between its destruction and its
 // next creation (the fake keeps destroyed windows allocated, so only the log shows it).
@@ -84,7 +87,9 @@ struct LoggedInClient {
 
   fake::FakeToolkit toolkit;
   fake::FakeSocket socket{toolkit.log};
-  ChatClient client{toolkit, socket, ClientSettings{QStringLiteral("127.0.0.1")}};
+  double chance = 0.5;  // where each wait before connecting again falls in its range
+  ChatClient client{toolkit, socket,
+                    ClientSettings{.defaultServer = QStringLiteral("127.0.0.1"), .chance = [this] { return chance; }}};
 };
 
 class ClientTest : public ::testing::Test, protected LoggedInClient {};

@@ -51,7 +51,7 @@ TEST_F(MendedFaults, TheTranscriptSaysWhenTheConnectionIsLostInARoom) {
   socket.acceptConnect();
   join("Lobby");
   socket.dropConnection();
-  EXPECT_TRUE(transcript().endsWith(notices::ConnectionLost + "\r\n"));
+  EXPECT_TRUE(transcript().endsWith(notices::ConnectionLostReconnecting + "\r\n"));
   EXPECT_EQ(toolkit.login().status.panelText(1), "Connection Error");
 }
 

@@ -30,8 +30,16 @@ QString roomMessage(QStringView sender, QStringView text) {
 
 class CountingListener : public ConnectionListener {
  public:
-  void connectionLost() override { ++lost; }
+  void connectionLost(bool wasLoggedIn) override {
+    ++lost;
+    lostLoggedIn = wasLoggedIn;
+  }
+  void connectFailed() override { ++failed; }
+  void loginClicked() override { ++logins; }
   int lost = 0;
+  int failed = 0;
+  int logins = 0;
+  bool lostLoggedIn = false;
 };
 
 class SessionTest : public ::testing::Test {
@@ -106,6 +114,7 @@ TEST_F(SessionTest, ConnectionErrorsShowInTheStatusAndALostConnectionIsReported)
   socket.failConnect();
   EXPECT_EQ(status(), QStringLiteral("Connection Error"));
   EXPECT_EQ(listener.lost, 0) << "no connection was lost: none was made";
+  EXPECT_EQ(listener.failed, 1);
 
   events().loginClicked();  // the user retries
   socket.acceptConnect();
@@ -114,6 +123,29 @@ TEST_F(SessionTest, ConnectionErrorsShowInTheStatusAndALostConnectionIsReported)
             QStringList({kStatus + "Connecting", kStatus + "Connection Error", kStatus + "Connecting",
                          kStatus + "Connected", kStatus + "Connection Error"}));
   EXPECT_EQ(listener.lost, 1);
+  EXPECT_FALSE(listener.lostLoggedIn) << "no room list answered the Login";
+  EXPECT_EQ(listener.logins, 2);
+
+  events().loginClicked();
+  socket.acceptConnect();
+  session->loginAnswered();
+  socket.dropConnection();
+  EXPECT_TRUE(listener.lostLoggedIn);
+}
+
+// Connecting again goes to the server of the last Login, whatever the field
+// says now, without the login pause, and logs in with the same nickname.
+TEST_F(SessionTest, ReconnectGoesToTheLastServerAndLogsInAgain) {
+  loginAndConnect();
+  socket.dropConnection();
+  login().server.type(QStringLiteral("192.0.2.9"));
+  const qsizetype start = mark();
+  session->reconnect();
+  EXPECT_EQ(callsSince(start),
+            QStringList({kStatus + "Connecting", "Ws.Close", "Ws.Connect=10.1.2.3:5106"}));
+  socket.acceptConnect();
+  EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+  EXPECT_EQ(status(), QStringLiteral("Connected"));
 }
 
 TEST_F(SessionTest, ProbeIsAnsweredWithExactlyOneReply) {

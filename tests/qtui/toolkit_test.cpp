@@ -107,6 +107,8 @@ struct ClosingSocket : ui::Socket {
   int state() const override { return 0; }
   void sendData(const QString&) override {}
   QString getData() override { return {}; }
+  qint64 bytesSent() const override { return 0; }
+  qint64 unacknowledgedBytes() const override { return 0; }
 };
 
 struct LoginEvents : ui::LoginWindowEvents {

@@ -28,9 +28,10 @@ const QString kConnecting = QStringLiteral("Connecting");
 const QString kConnectionError = QStringLiteral("Connection Error");
 const QString kOffline = QStringLiteral("Offline");
 
-// After a fault the user leaves the room (the chat window's Logout), is back
-// at the login window and logs in again: the server sees a new connection
-// that starts with a fresh Login packet.
+// After a fault the user leaves the room (the chat window's Logout), which
+// ends the client's own attempts to connect again, is back at the login
+// window and logs in again: the server sees a new connection that starts
+// with a fresh Login packet.
 void expectLoginWorksAgainFromTheRoom(ProgramUnderTest& program) {
   QWidget* chat = program.chatWindow();
   QAction* logout = chat->findChild<QAction*>(QStringLiteral("mnuLogout"));
@@ -39,6 +40,7 @@ void expectLoginWorksAgainFromTheRoom(ProgramUnderTest& program) {
   EXPECT_FALSE(chat->isVisible());
   EXPECT_TRUE(program.loginWindow()->isVisible());
   EXPECT_EQ(program.loginStatus(), kOffline);
+  ASSERT_TRUE(program.server().listen());
   const int connections = program.server().connectionCount();
   EXPECT_TRUE(program.logIn(QStringLiteral("abc")));
   EXPECT_EQ(program.server().connectionCount(), connections + 1);
@@ -62,11 +64,12 @@ TEST_P(ConnectionLostInARoom, ShowsConnectionErrorKeepsRunningAndLogsInAgain) {
   QWidget* chat = program.chatWindow();
   ASSERT_TRUE(program.waitForLine(chat, QStringLiteral("bob: hello")));
 
+  program.server().refuse();  // the client's own attempts to connect again fail
   GetParam().bringDown(program.server());
 
   EXPECT_TRUE(program.waitForStatus(kConnectionError)) << program.loginStatus().toStdString();
   EXPECT_TRUE(chat->isVisible());
-  EXPECT_EQ(program.transcriptLines(chat).back(), notices::ConnectionLost);
+  EXPECT_EQ(program.transcriptLines(chat).back(), notices::ConnectionLostReconnecting);
   expectLoginWorksAgainFromTheRoom(program);
 }
 

@@ -20,7 +20,8 @@ ProgramUnderTest::ProgramUnderTest(const QString& address, ProgramOptions option
   QDir().mkpath(programFolder_);
   if (options.listen && !server_.listen())
     ADD_FAILURE() << "cannot listen on " << address.toStdString() << ": " << server_.errorString().toStdString();
-  client_.emplace(ClientFolders{programFolder_, userDataFolder_}, QStringLiteral("127.0.0.1"), options.connectTimeout);
+  client_.emplace(ClientFolders{programFolder_, userDataFolder_}, QStringLiteral("127.0.0.1"), options.connectTimeout,
+                  options.deadConnection, options.retry);
 }
 
 ProgramUnderTest::ProgramUnderTest(const QString& address, const QString& programFolder,

@@ -25,6 +25,8 @@ namespace yarnek::test {
 struct ProgramOptions {
   bool listen = true;  // false: nothing listens on the address until the test says so
   std::chrono::milliseconds connectTimeout = qtui::QtSocket::kDefaultConnectTimeout;
+  std::optional<qtui::DeadConnectionTimes> deadConnection = qtui::DeadConnectionTimes{};
+  RetrySchedule retry{};
 };
 
 class ProgramUnderTest {

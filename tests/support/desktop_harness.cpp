@@ -23,11 +23,13 @@ QWidget* widgetOf(ui::Window* window) { return dynamic_cast<QWidget*>(window); }
 }  // namespace
 
 DesktopHarness::DesktopHarness(const std::optional<ClientFolders>& folders, const QString& defaultServer,
-                               std::chrono::milliseconds connectTimeout)
-    : socket_(connectTimeout) {
+                               std::chrono::milliseconds connectTimeout,
+                               std::optional<qtui::DeadConnectionTimes> deadConnection, RetrySchedule retry)
+    : socket_(connectTimeout, deadConnection) {
   toolkit_.setSocket(&socket_);
   if (folders) toolkit_.setFolders(folders->program, folders->userData);
-  client_ = std::make_unique<ChatClient>(toolkit_, socket_, ClientSettings{defaultServer});
+  client_ = std::make_unique<ChatClient>(toolkit_, socket_,
+                                         ClientSettings{.defaultServer = defaultServer, .retry = retry});
 }
 
 DesktopHarness::~DesktopHarness() {

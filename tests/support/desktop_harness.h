@@ -49,7 +49,9 @@ class DesktopHarness {
   // Without folders, the toolkit's own are used.
   explicit DesktopHarness(const std::optional<ClientFolders>& folders,
                           const QString& defaultServer = QStringLiteral("127.0.0.1"),
-                          std::chrono::milliseconds connectTimeout = qtui::QtSocket::kDefaultConnectTimeout);
+                          std::chrono::milliseconds connectTimeout = qtui::QtSocket::kDefaultConnectTimeout,
+                          std::optional<qtui::DeadConnectionTimes> deadConnection = qtui::DeadConnectionTimes{},
+                          RetrySchedule retry = {});
   ~DesktopHarness();
   DesktopHarness(const DesktopHarness&) = delete;
   DesktopHarness& operator=(const DesktopHarness&) = delete;

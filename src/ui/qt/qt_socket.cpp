@@ -2,8 +2,14 @@
 
 #include "protocol/windows1252.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QMetaObject>
 #include <QNetworkProxy>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace yarnek::qtui {
 namespace {
@@ -57,7 +63,8 @@ int errorNumber(QAbstractSocket::SocketError error) {
 
 }  // namespace
 
-QtSocket::QtSocket(std::chrono::milliseconds connectTimeout) {
+QtSocket::QtSocket(std::chrono::milliseconds connectTimeout, std::optional<DeadConnectionTimes> deadConnection)
+    : deadConnection_(deadConnection) {
   // A chat connection goes straight to the server, never through a web proxy.
   socket_.setProxy(QNetworkProxy::NoProxy);
   // Reads in slices: however fast the server sends, one arrival holds at most
@@ -69,12 +76,16 @@ QtSocket::QtSocket(std::chrono::milliseconds connectTimeout) {
   QObject::connect(&connectTimer_, &QTimer::timeout, &socket_, [this] { connectTimedOut(); });
   QObject::connect(&socket_, &QAbstractSocket::connected, &socket_, [this] {
     connectTimer_.stop();
+    connectionUp();
     raiseLater(&QtSocket::raiseConnected, 0, QString());
   });
   QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_, [this](QAbstractSocket::SocketError error) {
     connectTimer_.stop();
+    connectionEnded();
     raiseLater(&QtSocket::raiseError, errorNumber(error), socket_.errorString());
   });
+  QObject::connect(&socket_, &QAbstractSocket::disconnected, &socket_, [this] { connectionEnded(); });
+  QObject::connect(&socket_, &QIODevice::bytesWritten, &socket_, [this](qint64 bytes) { written_ += bytes; });
   QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { onReadyRead(); });
 }
 
@@ -83,12 +94,17 @@ QtSocket::~QtSocket() {
   connectTimer_.stop();
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
   socket_.abort();
+  releaseWatch();
 }
 
 void QtSocket::close() {
   connectTimer_.stop();
+  releaseWatch();
   socket_.abort();
   ++generation_;
+  sent_ = 0;
+  written_ = 0;
+  unacknowledgedAtEnd_ = 0;
 }
 
 void QtSocket::connectToServer(const QString& host, const QString& port) {
@@ -121,7 +137,41 @@ int QtSocket::state() const { return stateNumber(socket_.state()); }
 
 void QtSocket::sendData(const QString& text) {
   if (socket_.state() != QAbstractSocket::ConnectedState) return;
-  socket_.write(encodeWindows1252(text));
+  const QByteArray bytes = encodeWindows1252(text);
+  sent_ += bytes.size();
+  socket_.write(bytes);
+}
+
+qint64 QtSocket::unacknowledgedBytes() const {
+  return socket_.state() == QAbstractSocket::ConnectedState && watch_ >= 0 ? unacknowledgedNow()
+                                                                            : unacknowledgedAtEnd_;
+}
+
+void QtSocket::connectionUp() {
+  const int descriptor = int(socket_.socketDescriptor());
+  if (descriptor < 0) return;
+  if (deadConnection_ && !watchForDeadConnection(descriptor, *deadConnection_))
+    qWarning("yarnek: the connection will not be probed: %s", strerror(errno));
+  releaseWatch();
+  watch_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+}
+
+void QtSocket::connectionEnded() {
+  if (watch_ < 0) return;
+  unacknowledgedAtEnd_ = unacknowledgedNow();
+  releaseWatch();
+}
+
+// What Qt still holds and what the kernel holds unacknowledged, from the
+// second descriptor, which the kernel keeps counting on after an error.
+qint64 QtSocket::unacknowledgedNow() const {
+  return (sent_ - written_) + unacknowledgedInKernel(watch_).value_or(0);
+}
+
+void QtSocket::releaseWatch() {
+  if (watch_ < 0) return;
+  ::close(watch_);
+  watch_ = -1;
 }
 
 QString QtSocket::getData() {

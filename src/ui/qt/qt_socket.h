@@ -9,13 +9,22 @@
 // never answers, a name lookup that hangs) is given up and raised as an
 // error, so the user is not left at "Connecting" for the minutes the system
 // would keep trying.
+//
+// A connection that goes silent is given up after the dead-connection times
+// (DeadConnectionTimes) and raised as an error like any other. What was sent
+// and not acknowledged when a connection ended is kept for the logic to ask:
+// the socket holds a second descriptor of the connection while it is up, so
+// the kernel's count can still be read when the error is raised, whatever
+// Qt has done with its own descriptor by then.
 
+#include "ui/qt/dead_connection_watch.h"
 #include "ui/socket.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 namespace yarnek::qtui {
 
@@ -23,7 +32,9 @@ class QtSocket final : public ui::Socket {
  public:
   static constexpr std::chrono::milliseconds kDefaultConnectTimeout{15000};
 
-  explicit QtSocket(std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout);
+  // Without dead-connection times the kernel's defaults apply (no probes).
+  explicit QtSocket(std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout,
+                    std::optional<DeadConnectionTimes> deadConnection = DeadConnectionTimes{});
   ~QtSocket() override;
   QtSocket(const QtSocket&) = delete;
   QtSocket& operator=(const QtSocket&) = delete;
@@ -34,6 +45,8 @@ class QtSocket final : public ui::Socket {
   int state() const override;
   void sendData(const QString& text) override;
   QString getData() override;
+  qint64 bytesSent() const override { return sent_; }
+  qint64 unacknowledgedBytes() const override;
 
  private:
   // Raises the event later from the event loop, unless the socket was
@@ -43,12 +56,22 @@ class QtSocket final : public ui::Socket {
   void raiseError(int number, const QString& description);
   void onReadyRead();
   void connectTimedOut();
+  void connectionUp();
+  // Keeps what was unacknowledged at the end and lets the connection go.
+  void connectionEnded();
+  qint64 unacknowledgedNow() const;
+  void releaseWatch();
 
   QTcpSocket socket_;
   QTimer connectTimer_;
   ui::SocketEvents* events_ = nullptr;
   quint64 generation_ = 0;  // counts connects and closes
   quint64 takes_ = 0;       // counts getData calls
+  std::optional<DeadConnectionTimes> deadConnection_;
+  int watch_ = -1;          // the connection's second descriptor while it is up
+  qint64 sent_ = 0;         // bytes handed over on this connection
+  qint64 written_ = 0;      // of those, bytes Qt has written to the kernel
+  qint64 unacknowledgedAtEnd_ = 0;
 };
 
 }  // namespace yarnek::qtui

@@ -1,9 +1,10 @@
 #include "ui/qt/qt_toolkit.h"
 
+#include "ui/qt/desktop/desktop_notifications.h"
+#include "ui/qt/desktop/network_return_watch.h"
 #include "ui/qt/windows/chat_window.h"
 #include "ui/qt/windows/clock_texts.h"
 #include "ui/qt/windows/control_adapters.h"
-#include "ui/qt/desktop/desktop_notifications.h"
 #include "ui/qt/windows/login_window.h"
 #include "ui/qt/windows/message_window.h"
 #include "ui/qt/windows/rooms_window.h"
@@ -170,6 +171,14 @@ QString QtToolkit::programFolder() const {
 QString QtToolkit::userDataFolder() const {
   if (!userDataFolder_.isEmpty()) return userDataFolder_;
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void QtToolkit::watchNetworkReturn(std::function<void()> onChance) {
+  networkReturn_.reset();
+  if (!onChance) return;
+  networkReturn_ = std::make_unique<NetworkReturnWatch>([gate = gate_, onChance = std::move(onChance)] {
+    if (!gate->programEnded) onChance();
+  });
 }
 
 void QtToolkit::endProgram() {

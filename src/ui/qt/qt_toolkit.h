@@ -24,6 +24,7 @@ namespace yarnek::qtui {
 class ChatWindow;
 class DesktopNotifications;
 class LoginWindow;
+class NetworkReturnWatch;
 class RoomsWindow;
 
 // The program's title: what dialogs without a title of their own show.
@@ -65,6 +66,8 @@ class QtToolkit final : public ui::Toolkit {
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
 
+  void watchNetworkReturn(std::function<void()> onChance) override;
+
   std::chrono::steady_clock::time_point monotonicNow() const override { return std::chrono::steady_clock::now(); }
   QString timeOfDayText() const override;
   QString shortDateText() const override;
@@ -89,6 +92,7 @@ class QtToolkit final : public ui::Toolkit {
   std::vector<QPointer<QWidget>> transientWindows_;
   std::vector<QPointer<QDialog>> openDialogs_;
   std::unique_ptr<DesktopNotifications> notifications_;  // made by the first notification
+  std::unique_ptr<NetworkReturnWatch> networkReturn_;
 };
 
 }  // namespace yarnek::qtui

@@ -11,16 +11,21 @@ void FakeSocket::close() {
   log_.record(QStringLiteral("Ws.Close"));
   state_ = kClosed;
   waiting_.clear();
+  bytesSent_ = 0;
+  acknowledgedUpTo.reset();
 }
 
 void FakeSocket::connectToServer(const QString& host, const QString& port) {
   log_.record(QStringLiteral("Ws.Connect=") + host + u':' + port);
   state_ = kConnecting;
+  bytesSent_ = 0;
+  acknowledgedUpTo.reset();
 }
 
 void FakeSocket::sendData(const QString& text) {
   log_.record(QStringLiteral("Ws.SendData=") + text);
   sent_.append(text);
+  bytesSent_ += text.size();
 }
 
 QString FakeSocket::getData() {

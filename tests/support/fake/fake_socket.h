@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace yarnek::fake {
 
 // A socket that records Close/Connect/SendData into the toolkit's log and lets
@@ -19,6 +21,10 @@ class FakeSocket : public ui::Socket {
   int state() const override { return state_; }
   void sendData(const QString& text) override;
   QString getData() override;
+  qint64 bytesSent() const override { return bytesSent_; }
+  qint64 unacknowledgedBytes() const override {
+    return acknowledgedUpTo ? bytesSent_ - *acknowledgedUpTo : 0;
+  }
 
   // --- the network, played by the test
   void acceptConnect();                            // connected() after state 7
@@ -27,6 +33,10 @@ class FakeSocket : public ui::Socket {
   void arrive(const QString& text);                // dataArrived() with this text waiting
   const QStringList& sent() const { return sent_; }
   void clearSent() { sent_.clear(); }
+  // How far into this connection's bytes (one a character) the server's
+  // machine has acknowledged; nothing: every byte as soon as it is sent.
+  // A test sets it to play a network that stalls.
+  std::optional<qint64> acknowledgedUpTo;
 
  private:
   CallLog& log_;
@@ -34,6 +44,7 @@ class FakeSocket : public ui::Socket {
   int state_ = 0;
   QString waiting_;
   QStringList sent_;
+  qint64 bytesSent_ = 0;
 };
 
 }  // namespace yarnek::fake

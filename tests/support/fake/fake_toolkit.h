@@ -35,6 +35,7 @@ class FakeToolkit : public ui::Toolkit {
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
+  void watchNetworkReturn(std::function<void()> onChance) override { networkReturn_ = std::move(onChance); }
   std::chrono::steady_clock::time_point monotonicNow() const override { return clock; }
   QString timeOfDayText() const override { return timeOfDay; }
   QString shortDateText() const override { return shortDate; }
@@ -76,6 +77,8 @@ class FakeToolkit : public ui::Toolkit {
   // interval has passed since it was enabled, given an interval or last fired.
   void advanceClock(std::chrono::milliseconds duration);
   const ui::EventSinks& sinks() const { return sinks_; }
+  // The machine wakes from sleep or the network is reported reachable.
+  void networkMayBeBack() { if (networkReturn_) networkReturn_(); }
   bool ended() const { return ended_; }
 
  private:
@@ -92,6 +95,7 @@ class FakeToolkit : public ui::Toolkit {
   std::vector<std::unique_ptr<ui::Window>> destroyed_;
   std::vector<OwnedTimer*> timers_;
   std::deque<std::function<void()>> pumpActions_;
+  std::function<void()> networkReturn_;
   int messageWindowsLoaded_ = 0;
   int timersCreated_ = 0;
   bool ended_ = false;

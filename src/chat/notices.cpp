@@ -1,0 +1,35 @@
+#include "chat/notices.h"
+
+#include <algorithm>
+
+namespace yarnek::notices {
+namespace {
+
+QString count(qint64 number, const char* one, const char* many) {
+  return QString::number(number) + u' ' + QLatin1String(number == 1 ? one : many);
+}
+
+// "42 seconds", "3 minutes 5 seconds", "2 hours 1 minute": the two largest units.
+QString durationText(std::chrono::seconds away) {
+  const qint64 total = std::max<qint64>(away.count(), 0);
+  const qint64 hours = total / 3600;
+  const qint64 minutes = total / 60 % 60;
+  const qint64 seconds = total % 60;
+  if (hours > 0) return count(hours, "hour", "hours") + u' ' + count(minutes, "minute", "minutes");
+  if (minutes > 0) return count(minutes, "minute", "minutes") + u' ' + count(seconds, "second", "seconds");
+  return count(seconds, "second", "seconds");
+}
+
+}  // namespace
+
+QString messageNotDelivered(const QString& message) {
+  return QStringLiteral("The message \"") + message +
+         QStringLiteral("\" was not sent: the connection was lost before the server received it.");
+}
+
+QString connectionBack(std::chrono::seconds away) {
+  return QStringLiteral("Connected again after ") + durationText(away) +
+         QStringLiteral(". What was written meanwhile did not reach you.");
+}
+
+}  // namespace yarnek::notices

@@ -1,0 +1,302 @@
+// A session lost without the user asking comes back by itself: connects
+// again on the retry schedule, logs in, rejoins the room, and tells each
+// window of the loss and the return; what never reached the server is named.
+// The clock is the fake's, moved by the tests.
+
+#include "chat/notices.h"
+#include "client/retry_schedule.h"
+#include "client_fixture.h"
+
+#include <chrono>
+#include <functional>
+
+namespace yarnek::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kConnect = QStringLiteral("Ws.Connect=");
+
+TEST(RetrySchedule, WaitsDoubleFromTheFirstUpToTheLongestEachBetweenHalfAndWhole) {
+  const RetrySchedule schedule;  // 2 s at first, 30 s at most
+  const struct {
+    int attempt;
+    double chance;
+    std::chrono::milliseconds wait;
+  } cases[] = {
+      {0, 0.0, 1000ms},  {0, 0.5, 1500ms},  {0, 1.0, 2000ms},   {1, 0.0, 2000ms},   {1, 1.0, 4000ms},
+      {3, 1.0, 16000ms}, {4, 0.0, 15000ms}, {4, 1.0, 30000ms},  {5, 0.0, 15000ms},  {5, 1.0, 30000ms},
+      {1000, 1.0, 30000ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attempt " << c.attempt << ", chance " << c.chance);
+    EXPECT_EQ(schedule.delay(c.attempt, c.chance), c.wait);
+  }
+}
+
+// In the room "Lobby" with Ann, Ann's line in the transcript, and a
+// conversation with bob open.
+struct ReconnectingClient : LoggedInClient {
+  ReconnectingClient() {
+    toolkit.login().server.type(QStringLiteral("192.0.2.1"));  // edited after the Login (its design text): not where it goes
+    join("Lobby");
+    socket.arrive(userListPacket("Ann/"));
+    socket.arrive(roomMessagePacket("Ann", "hello", "Lobby"));
+    socket.arrive(privateMessagePacket("bob", "me", "psst"));
+    socket.clearSent();
+  }
+
+  // The connects the client makes while the clock moves on.
+  int connectsDuring(std::chrono::milliseconds duration) {
+    const qsizetype from = mark();
+    toolkit.advanceClock(duration);
+    return int(callsSince(from).filter(kConnect).size());
+  }
+
+  // Waits until the client connects again (within the longest wait); false if it never does.
+  bool nextAttempt() { return connectsDuring(31s) == 1; }
+
+  fake::FakeMessageView& conversation() { return *toolkit.messageWindows().front(); }
+  QStringList lines(fake::FakeRichTextBox& transcript) {
+    QStringList all = transcript.text().split(QStringLiteral("\r\n"));
+    all.removeLast();  // after the last line break
+    return all;
+  }
+};
+
+class Reconnecting : public ::testing::Test, protected ReconnectingClient {};
+
+TEST_F(Reconnecting, AttemptsComeOnScheduleUntilOneGetsThrough) {
+  for (const double chance : {0.0, 1.0}) {
+    SCOPED_TRACE(testing::Message() << "chance " << chance);
+    ReconnectingClient client;
+    client.chance = chance;
+    client.socket.dropConnection();
+    const RetrySchedule schedule;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+      SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+      const std::chrono::milliseconds wait = schedule.delay(attempt, chance);
+      EXPECT_EQ(client.connectsDuring(wait - 1ms), 0);
+      EXPECT_EQ(client.connectsDuring(1ms), 1);
+      EXPECT_EQ(client.toolkit.login().status.panelText(1), "Connecting");
+      client.socket.failConnect();
+      EXPECT_EQ(client.toolkit.login().status.panelText(1), "Connection Error");
+    }
+    EXPECT_EQ(client.callsSince(0).filter(QStringLiteral("Ws.Connect=")),
+              QStringList(7, QStringLiteral("Ws.Connect=Enter Server IP here:5106")))
+        << "always to the server of the Login";
+  }
+}
+
+TEST_F(Reconnecting, TheLossIsToldOnceInEveryWindowAndTheUserListEmptied) {
+  socket.dropConnection();
+  EXPECT_EQ(lines(chat().transcript).back(), notices::ConnectionLostReconnecting);
+  EXPECT_EQ(lines(conversation().transcript).back(), notices::ConnectionLostReconnecting);
+  EXPECT_EQ(chat().users.count(), 0);
+  EXPECT_TRUE(chat().isVisible());
+
+  ASSERT_TRUE(nextAttempt());
+  socket.failConnect();
+  ASSERT_TRUE(nextAttempt());
+  EXPECT_EQ(lines(chat().transcript).filter(notices::ConnectionLostReconnecting).size(), 1);
+  EXPECT_EQ(lines(conversation().transcript).filter(notices::ConnectionLostReconnecting).size(), 1);
+}
+
+TEST_F(Reconnecting, BackInTheRoomWhenTheServerStillListsIt) {
+  const struct {
+    const char* name;
+    QString rooms;
+    bool rejoins;
+  } cases[] = {
+      {"listed", "Chess (2)/Lobby (4)/", true},
+      {"gone", "Chess (2)/Lobby two (1)/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconnectingClient client;
+    client.socket.dropConnection();
+    client.toolkit.advanceClock(65s);  // the first attempt hangs for a while and fails
+    client.socket.failConnect();
+    ASSERT_EQ(client.connectsDuring(3s), 1);  // the second wait, at chance 0.5
+    client.socket.acceptConnect();
+    EXPECT_EQ(client.socket.sent(), QStringList{MakeLoginPacket("me")});
+    const qsizetype from = client.mark();
+    client.socket.arrive(roomListPacket(c.rooms));
+    if (c.rejoins) client.socket.arrive(userListPacket("Ann/Cy/"));
+
+    EXPECT_EQ(client.socket.sent().contains(MakeJoinRoomPacket("Lobby", "me")), c.rejoins);
+    EXPECT_EQ(client.toolkit.rooms() != nullptr && client.toolkit.rooms()->isVisible(), !c.rejoins);
+    EXPECT_EQ(client.callsSince(from).filter(QStringLiteral("frmChat.txtChat.Text=")), QStringList())
+        << "the transcript is kept";
+    const QString back = notices::connectionBack(68s);
+    EXPECT_TRUE(back.contains("1 minute 8 seconds")) << back.toStdString();
+    const QStringList room = client.lines(client.chat().transcript);
+    EXPECT_EQ(room.mid(room.size() - 3),
+              QStringList({"Ann: hello", notices::ConnectionLostReconnecting, back}));
+    EXPECT_EQ(client.lines(client.conversation().transcript),
+              QStringList({"bob: psst", notices::ConnectionLostReconnecting, back}));
+    EXPECT_EQ(client.chat().users.nodes(), c.rejoins ? QStringList({"Ann", "Cy"}) : QStringList())
+        << "the room's user list fills it again";
+  }
+}
+
+TEST_F(Reconnecting, ALoginRefusedWhileReconnectingIsTriedAgainOnTheSchedule) {
+  chance = 1.0;
+  socket.dropConnection();
+  ASSERT_EQ(connectsDuring(2s), 1);
+  socket.acceptConnect();
+  socket.dropConnection();  // the server still holds the old session and refuses the nickname
+  EXPECT_EQ(connectsDuring(4s - 1ms), 0);
+  EXPECT_EQ(connectsDuring(1ms), 1);
+  socket.acceptConnect();
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  EXPECT_EQ(socket.sent().last(), MakeJoinRoomPacket("Lobby", "me"));
+}
+
+TEST_F(Reconnecting, WhatTheUserDoesEndsTheRetrying) {
+  const struct {
+    const char* name;
+    std::function<void(ReconnectingClient&)> act;
+  } cases[] = {
+      {"Logout", [](ReconnectingClient& c) { c.toolkit.sinks().chat->logoutClicked(); }},
+      {"Change Rooms", [](ReconnectingClient& c) { c.toolkit.sinks().chat->changeRoomsClicked(); }},
+      {"the room window's close box",
+       [](ReconnectingClient& c) {
+         bool cancel = false;
+         c.toolkit.sinks().chat->unloadRequested(cancel);
+       }},
+      {"a Login of the user's own that fails",
+       [](ReconnectingClient& c) {
+         c.toolkit.sinks().login->loginClicked();
+         c.socket.failConnect();
+       }},
+      {"a Login of the user's own that is refused",
+       [](ReconnectingClient& c) {
+         c.toolkit.sinks().login->loginClicked();
+         c.socket.acceptConnect();
+         c.socket.dropConnection();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconnectingClient client;
+    client.socket.dropConnection();
+    c.act(client);
+    EXPECT_EQ(client.connectsDuring(10min), 0);
+  }
+}
+
+TEST_F(Reconnecting, NoneWithoutALoggedInSessionLostByItself) {
+  const struct {
+    const char* name;
+    std::function<void(LoggedInClient&)> before;
+  } cases[] = {
+      {"the first Login is refused", [](LoggedInClient&) {}},
+      {"lost after Logout",
+       [](LoggedInClient& c) {
+         c.join("Lobby");
+         c.toolkit.sinks().chat->logoutClicked();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedInClient client;
+    c.before(client);
+    client.socket.dropConnection();
+    const qsizetype from = client.mark();
+    client.toolkit.advanceClock(10min);
+    EXPECT_EQ(client.callsSince(from).filter(kConnect), QStringList());
+  }
+}
+
+TEST_F(Reconnecting, TheNetworkComingBackTriesAtOnceWhileWaiting) {
+  chance = 1.0;
+  socket.dropConnection();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(nextAttempt());
+    socket.failConnect();
+  }
+  const qsizetype from = mark();
+  toolkit.networkMayBeBack();
+  EXPECT_EQ(callsSince(from).filter(kConnect).size(), 1);
+  toolkit.networkMayBeBack();  // an attempt under way is left to finish
+  EXPECT_EQ(callsSince(from).filter(kConnect).size(), 1);
+  socket.failConnect();
+  EXPECT_EQ(connectsDuring(2s), 1) << "the schedule starts afresh";
+}
+
+// The server's machine acknowledged all but the last `unacknowledged` bytes:
+// every message with a byte among them is named, in the window it was sent
+// from. A typing notice goes out between "one" and "two".
+TEST_F(Reconnecting, WhatTheServerNeverAcknowledgedIsNamedInItsWindow) {
+  const QString secret = MakePrivateMessagePacket("me", "bob", "two");
+  const QString room3 = MakeRoomMessagePacket("me", "three", "Lobby");
+  const QString notOne = notices::messageNotDelivered("one");
+  const QString notTwo = notices::messageNotDelivered("two");
+  const QString notThree = notices::messageNotDelivered("three");
+  const struct {
+    const char* name;
+    qint64 unacknowledged;
+    QStringList roomNotes;
+    QStringList conversationNotes;
+  } cases[] = {
+      {"all acknowledged", 0, {}, {}},
+      {"the last byte", 1, {notThree}, {}},
+      {"the last message", room3.size(), {notThree}, {}},
+      {"one byte of the one before", room3.size() + 1, {notThree}, {notTwo}},
+      {"the last two", room3.size() + secret.size(), {notThree}, {notTwo}},
+      {"everything", -1, {notOne, notThree}, {notTwo}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconnectingClient client;
+    client.socket.acknowledgedUpTo = client.socket.bytesSent();  // the network stalls
+    client.typeAndPressEnter("one");
+    client.conversation().compose.type("two");
+    client.conversation().events.sendClicked();
+    client.typeAndPressEnter("three");
+    ASSERT_EQ(client.socket.sent().filter("one").size() + client.socket.sent().filter("two").size() +
+                  client.socket.sent().filter("three").size(),
+              3);
+    client.socket.acknowledgedUpTo =
+        c.unacknowledged < 0 ? *client.socket.acknowledgedUpTo : client.socket.bytesSent() - c.unacknowledged;
+    client.socket.dropConnection();
+
+    const QStringList room = client.lines(client.chat().transcript);
+    const qsizetype roomLoss = room.indexOf(notices::ConnectionLostReconnecting);
+    ASSERT_GE(roomLoss, 1);
+    EXPECT_EQ(room.mid(room.indexOf("me: three") + 1, roomLoss - room.indexOf("me: three") - 1), c.roomNotes);
+    const QStringList private_ = client.lines(client.conversation().transcript);
+    const qsizetype privateLoss = private_.indexOf(notices::ConnectionLostReconnecting);
+    EXPECT_EQ(private_.mid(private_.indexOf("me: two") + 1, privateLoss - private_.indexOf("me: two") - 1),
+              c.conversationNotes);
+  }
+}
+
+// A server that never answered the Login dropped what followed it, however
+// much its machine acknowledged.
+TEST_F(Reconnecting, WhatWasSentBeforeTheLoginWasAnsweredNeverArrived) {
+  socket.dropConnection();
+  ASSERT_TRUE(nextAttempt());
+  socket.acceptConnect();
+  conversation().compose.type("early");
+  conversation().events.sendClicked();
+  socket.dropConnection();  // refused, every byte acknowledged
+  EXPECT_EQ(lines(conversation().transcript).back(), notices::messageNotDelivered("early"));
+}
+
+// The loss arrives while the message's own send lets events run: the message
+// is named right after its line.
+TEST_F(Reconnecting, ALossInsideTheSendNamesTheMessageBeingSent) {
+  toolkit.duringNextPump([&] {
+    socket.acknowledgedUpTo = socket.bytesSent() - 5;
+    socket.dropConnection();
+  });
+  typeAndPressEnter("hi");
+  const QStringList room = lines(chat().transcript);
+  EXPECT_EQ(room.mid(room.size() - 3),
+            QStringList({notices::ConnectionLostReconnecting, "me: hi", notices::messageNotDelivered("hi")}));
+}
+
+}  // namespace
+}  // namespace yarnek::test
