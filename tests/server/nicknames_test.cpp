@@ -47,8 +47,7 @@ TEST_F(ServerTest, NicknameInUseInAnyLetterCaseIsRefusedAndTheFirstKeepsIt) {
   ChatTestClient& carol = inRoom(QStringLiteral("carol"), QStringLiteral("Lobby"));
   alice.say(QStringLiteral("still me"), QStringLiteral("Lobby"));
   ASSERT_TRUE(carol.waitFor(QStringLiteral("RoomMessage alice|still me|Lobby")));
-  settle();
-  EXPECT_EQ(alice.count(QStringLiteral("PrivateMessage bob|only you")), 1);
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice).count(QStringLiteral("PrivateMessage bob|only you")), 1);
   EXPECT_TRUE(alice.isConnected());
   EXPECT_EQ(server_->sessionCount(), 3);
 }
@@ -72,8 +71,7 @@ TEST_F(ServerTest, LoggingInAgainOnTheSameConnectionKeepsOrChangesTheNickname) {
   alice.take();
   bob.privateMessage(QStringLiteral("alice"), QStringLiteral("which one?"));
   ASSERT_TRUE(other.waitFor(QStringLiteral("PrivateMessage bob|which one?")));
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{});
 
   // Nor may a logged-in client take a nickname that is in use.
   bob.take();
