@@ -76,7 +76,10 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
   status += state_->toolkit.shortDateText();
   view->stat().setPanelText(kStatusPanel, status);
 
-  if (isNew) view->show();  // a new window appears with the message already in it
+  // A new window appears with the message already in it, and leaves the
+  // keyboard where the user is typing: what they meant for the room or
+  // another peer must not go to this one.
+  if (isNew) view->showWithoutActivating();
 
   // Unless the user is looking at this conversation, the taskbar entry
   // flashes and the desktop shows the message; a window just shown counts

@@ -24,6 +24,10 @@ class Window {
   virtual void setCaption(const QString& caption) = 0;
   // Visible, active, modeless, no owner; returns at once.
   virtual void show() = 0;
+  // Visible as show() makes it, but the focus stays where the user works and
+  // a window already shown is not raised: for a window the user did not ask
+  // for, so that what they type never goes into it unawares.
+  virtual void showWithoutActivating() = 0;
   // Visible = False: hidden, controls and contents kept.
   virtual void hide() = 0;
   virtual bool isVisible() const = 0;

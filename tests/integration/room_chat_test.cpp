@@ -29,7 +29,6 @@
 namespace yarnek::test {
 namespace {
 
-using namespace std::chrono_literals;
 using qtui::StyledRun;
 
 const StyledLine kEmptyLine;
@@ -170,7 +169,7 @@ TEST(RoomChat, AClickOnAnAddressInAnotherUsersLineOpensItInTheBrowser) {
 
   auto* transcript = childNamed<qtui::TranscriptView>(chat, QStringLiteral("txtChat"));
   ASSERT_NE(transcript, nullptr);
-  pumpEvents(50ms);  // the new line is laid out and scrolled to
+  ASSERT_TRUE(waitUntilSettled(*transcript));  // the new line is laid out and scrolled to
   const qsizetype line = transcript->lines().lineCount() - 2;  // the last is the open, empty one
   const qsizetype column = QStringLiteral("Bob: ").size() + message.indexOf(u"example");
   QTest::mouseClick(transcript->viewport(), Qt::LeftButton, {}, characterCentre(*transcript, {line, column}));
@@ -216,10 +215,10 @@ TEST(RoomChat, EnterWithOrWithoutModifiersAndTheSendButtonSendTheComposedMessage
   const qsizetype lines = app.transcriptLines(chat).size();
   app.pressKey(chat, txtSend, Qt::Key_Return);
   app.pressKey(chat, txtSend, Qt::Key_Return, Qt::ShiftModifier);
-  pumpEvents(100ms);
-  EXPECT_EQ(app.server().received(), QByteArray());
   EXPECT_EQ(app.transcriptLines(chat).size(), lines);
   EXPECT_EQ(app.composeText(chat), QString());
+  // A message sent after them arrives alone: they sent nothing before it.
+  EXPECT_TRUE(sendEachToLobby(app, {QStringLiteral("marker")}));
 }
 
 // Up and Down step through what the window sent, newest first, and give back
@@ -250,10 +249,10 @@ TEST(RoomChat, UpAndDownCallBackTheSentMessagesAndSendNothing) {
     EXPECT_TRUE(composeBox(chat)->textCursor().atEnd());
     EXPECT_TRUE(app.sendEnabled(chat));
   }
-  pumpEvents(100ms);
   EXPECT_EQ(app.server().received(), QByteArray());
   EXPECT_EQ(app.transcriptLines(chat).size(), lines);
 
+  // What Enter sends then arrives alone: the steps sent nothing before it.
   app.pressKey(chat, txtSend, Qt::Key_Return);
   EXPECT_TRUE(
       app.waitForReceived(roomMessage(QStringLiteral("abc"), QStringLiteral("second"), QStringLiteral("Lobby"))))
@@ -342,8 +341,8 @@ TEST(RoomChat, CtrlFFindsInTheTranscriptSendsNothingAndEscGivesTheFocusBackToThe
   EXPECT_EQ(QApplication::focusWidget(), childNamed(chat, QStringLiteral("txtSend")));
   EXPECT_EQ(app.composeText(chat), QString());
   EXPECT_EQ(tabOrder(chat), order);
-  pumpEvents(100ms);
-  EXPECT_EQ(app.server().received(), QByteArray()) << "Enter in the find box sent something";
+  // A message sent after it arrives alone: Enter in the find box sent nothing.
+  EXPECT_TRUE(sendEachToLobby(app, {QStringLiteral("marker")}));
 }
 
 TEST(RoomChat, NewMessagesBelowShowsWhileTheUserReadsBackAndAClickFollowsAgain) {

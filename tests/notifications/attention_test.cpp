@@ -1,14 +1,18 @@
-// The urgency hint on the real windows under a real X server and window
-// manager: a line that names the user in the room, and a private message,
-// make the window ask for attention while the user works in another one,
-// without taking the focus; the hint goes once the user comes to the window.
+// The urgency hint and the keyboard focus on the real windows under a real X
+// server and window manager: a line that names the user in the room, and a
+// private message, make the window ask for attention while the user works in
+// another one, without taking the focus; the hint goes once the user comes to
+// the window. A conversation a stranger's message opens leaves the keyboard
+// where the user types; one the user opens takes it.
 // Runs on the xcb platform under tests/support/with-window-manager.sh;
-// elsewhere (offscreen) the window system keeps no hint.
-// Addresses 127.0.0.164 and 127.0.0.165.
+// elsewhere (offscreen) the window system keeps no hint and no focus.
+// Addresses 127.0.0.164, 127.0.0.165 and 127.0.0.150 to 127.0.0.151.
 
 #include "live_client.h"
+#include "qt_printers.h"
 #include "wait_until.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
@@ -46,6 +50,14 @@ void activate(QWidget* window) {
   }));
 }
 
+// The user comes to a window that asks for attention, and its hint goes. Each
+// test ends so: openbox can crash when a window still asking for attention
+// goes away, and the tests after it would find no window manager.
+void comeTo(QWidget* window) {
+  activate(window);
+  EXPECT_TRUE(waitUntil([&] { return !demandsAttention(window); }));
+}
+
 TEST(Attention, ALineNamingTheUserAndAPrivateMessageFlashTheirWindowsWithoutTakingTheFocus) {
   if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
   LiveClient app(QStringLiteral("127.0.0.164"));
@@ -68,11 +80,64 @@ TEST(Attention, ALineNamingTheUserAndAPrivateMessageFlashTheirWindowsWithoutTaki
   EXPECT_TRUE(bob->isActiveWindow()) << "the focus stays where the user works";
 
   // Coming to the room window clears its hint; a private message then flashes the conversation.
-  activate(chat);
-  EXPECT_TRUE(waitUntil([&] { return !demandsAttention(chat); }));
+  comeTo(chat);
   ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("still there?")));
   EXPECT_TRUE(waitUntil([&] { return demandsAttention(bob); }));
   EXPECT_TRUE(chat->isActiveWindow());
+  comeTo(bob);
+}
+
+// The user types without looking: the keys go to whatever has the keyboard.
+void typeWhereTheFocusIs(const QString& text) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "no widget has the keyboard";
+  typeCharacters(focused, text);
+}
+
+TEST(Attention, AConversationAStrangersMessageOpensLeavesTheKeyboardWhereTheUserTypes) {
+  if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
+  LiveClient app(QStringLiteral("127.0.0.150"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  activate(chat);
+  typeWhereTheFocusIs(QStringLiteral("meant for "));
+
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("stranger"), QStringLiteral("hi")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("stranger")) != nullptr; }));
+  QWidget* stranger = app.messageWindow(QStringLiteral("stranger"));
+  // The window manager marks only a window it has not focused; by then it
+  // has placed the new window and made up its mind about the focus.
+  EXPECT_TRUE(waitUntil([&] { return demandsAttention(stranger); })) << "the new window took the focus";
+  EXPECT_TRUE(stranger->isVisible());
+  EXPECT_EQ(activeWindowOfTheWindowManager(), chat->winId());
+  EXPECT_TRUE(chat->isActiveWindow());
+  EXPECT_FALSE(stranger->isActiveWindow());
+
+  typeWhereTheFocusIs(QStringLiteral("the room"));
+  EXPECT_EQ(app.composeText(chat), QStringLiteral("meant for the room"));
+  EXPECT_EQ(app.composeText(stranger), QString());
+  comeTo(stranger);
+}
+
+TEST(Attention, AConversationTheUserOpensTakesTheKeyboard) {
+  if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
+  LiveClient app(QStringLiteral("127.0.0.151"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  ASSERT_TRUE(app.server().sendUserList({QStringLiteral("Carol")}));
+  ASSERT_TRUE(waitUntil([&] { return app.listEntries(chat, QStringLiteral("lstUsers")).size() == 1; }));
+  activate(chat);
+
+  app.doubleClickEntry(chat, QStringLiteral("lstUsers"), QStringLiteral("Carol"));
+  QWidget* carol = app.messageWindow(QStringLiteral("carol"));
+  ASSERT_NE(carol, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return carol->isActiveWindow() && activeWindowOfTheWindowManager() == carol->winId(); }));
+
+  typeWhereTheFocusIs(QStringLiteral("hello"));
+  EXPECT_EQ(app.composeText(carol), QStringLiteral("hello"));
+  EXPECT_EQ(app.composeText(chat), QString());
 }
 
 }  // namespace

@@ -49,8 +49,30 @@ TEST_F(ConversationTableTest, AMessageFromANewPeerIsInItsWindowBeforeTheWindowSh
   EXPECT_EQ(alice.transcript.text(), "Alice: hello\r\n");
   EXPECT_EQ(alice.status.panelText(1), "Last message: 09:05:01 / 2026-12-16");
   const QStringList calls = toolkit.log.matching(QStringLiteral("frmMessage#1"));
-  EXPECT_EQ(calls.filter(QStringLiteral(".Show")), QStringList{"frmMessage#1.Show"});
-  EXPECT_EQ(calls.back(), "frmMessage#1.Show") << calls.join(u'\n').toStdString();
+  EXPECT_EQ(calls.filter(QStringLiteral(".Show")), QStringList{"frmMessage#1.ShowWithoutActivating"});
+  EXPECT_EQ(calls.back(), "frmMessage#1.ShowWithoutActivating") << calls.join(u'\n').toStdString();
+}
+
+// What the user types must go where they meant it: a window they open by a
+// double-click takes the focus, one that a stranger's message opens does not.
+TEST_F(ConversationTableTest, OnlyAWindowTheUserOpensTakesTheFocus) {
+  const struct {
+    const char* how;
+    std::function<void(ConversationTable&)> open;
+    QString shown;
+  } cases[] = {
+      {"by a double-click", [](ConversationTable& t) { t.OpenPrivateChat(QStringLiteral("Bob")); }, QStringLiteral("Show")},
+      {"by a message", [](ConversationTable& t) { t.privateMessageArrived(u"Carol", u"hi"); },
+       QStringLiteral("ShowWithoutActivating")},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const qsizetype mark = toolkit.log.calls().size();
+    c.open(table);
+    const QString window = QStringLiteral("frmMessage#%1.").arg(++number);
+    EXPECT_EQ(toolkit.log.since(mark).filter(QStringLiteral(".Show")), QStringList{window + c.shown});
+  }
 }
 
 TEST_F(ConversationTableTest, ATypingNoticeNeverOpensAWindow) {

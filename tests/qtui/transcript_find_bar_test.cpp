@@ -20,8 +20,6 @@
 namespace yarnek::qtui {
 namespace {
 
-using namespace std::chrono_literals;
-
 // How the bar marks matches: every one, and the current one.
 const QColor kMatch(255, 255, 0);
 const QColor kCurrent(255, 150, 50);
@@ -50,7 +48,7 @@ struct FindWindow {
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     compose->setFocus();
-    test::pumpEvents(40ms);  // laid out and scrolled
+    EXPECT_TRUE(test::waitUntilSettled(*view));
   }
   QLineEdit* box() const { return window.findChild<QLineEdit*>(QStringLiteral("txtFind")); }
   QWidget* bar() const { return window.findChild<QWidget*>(QStringLiteral("fraFind")); }
@@ -66,12 +64,14 @@ struct FindWindow {
     QTest::keyClick(box(), key, modifiers);
     settle();
   }
+  // Until every line is read and the view shows the outcome: scrolled to the
+  // current match, the highlights drawn.
   void settle() {
     EXPECT_TRUE(test::waitUntil([&] {
       const TranscriptSearch* search = view->search();
       return !search->active() || (search->complete() && (search->hasCurrent() || search->counted() == 0));
     }));
-    test::pumpEvents(40ms);  // the scroll bar and the painting follow within a frame
+    EXPECT_TRUE(test::waitUntilSettled(*view));
   }
   QScrollBar& scroll() const { return *view->verticalScrollBar(); }
   // Whether the character is drawn on this background anywhere in its cell.

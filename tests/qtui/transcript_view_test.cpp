@@ -33,8 +33,6 @@ void PrintTo(const StyledRun& run, std::ostream* os) {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 void appendChatLine(ui::RichTextBox& box, const QString& nick, const QString& message, ui::Colour nickColour) {
   box.setSelStart(box.textLength());
   box.setSelBold(true);
@@ -54,10 +52,7 @@ struct ShownView {
   }
   QScrollBar& bar() { return *view.verticalScrollBar(); }
   // The view updates its scroll bar once per frame; waits for it.
-  bool settled() {
-    test::pumpEvents(40ms);
-    return true;
-  }
+  bool settled() { return test::waitUntilSettled(view); }
   bool atBottom() { return bar().value() == bar().maximum(); }
   TranscriptView view;
 };
@@ -125,7 +120,7 @@ TEST(TranscriptView, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
   QTest::keyClick(&shown.view, Qt::Key_PageDown);  // a page down, still above the bottom
   EXPECT_EQ(shown.bar().value(), 10 + shown.bar().pageStep());
   appendChatLine(shown.view, QStringLiteral("n"), QStringLiteral("and more"), ui::Blue);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_EQ(shown.bar().value(), 10 + shown.bar().pageStep());
 
   QTest::keyClick(&shown.view, Qt::Key_End);  // back to the bottom: following again
@@ -157,7 +152,7 @@ TEST(TranscriptView, NewMessagesBelowShowsForAReaderScrolledUpAndLeadsBackToTheB
   appendLines(shown.view, 100);
   ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() > 0 && shown.atBottom(); }));
   appendLines(shown.view, 5);  // at the bottom: followed, no button
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_TRUE(shown.atBottom());
   EXPECT_EQ(newMessagesButton(shown.view), nullptr);
 
@@ -176,19 +171,19 @@ TEST(TranscriptView, NewMessagesBelowShowsForAReaderScrolledUpAndLeadsBackToTheB
   for (const auto& way : ways) {
     SCOPED_TRACE(way.way);
     shown.bar().setValue(10);  // the reader scrolls up
-    shown.settled();
+    ASSERT_TRUE(shown.settled());
     EXPECT_EQ(newMessagesButton(shown.view), nullptr) << "no new lines yet";
     appendLines(shown.view, 3);
-    shown.settled();
+    ASSERT_TRUE(shown.settled());
     ASSERT_NE(newMessagesButton(shown.view), nullptr);
     EXPECT_EQ(shown.bar().value(), 10) << "the text moved under the reader";
 
     way.back();
-    shown.settled();
+    ASSERT_TRUE(shown.settled());
     EXPECT_TRUE(shown.atBottom());
     EXPECT_EQ(newMessagesButton(shown.view), nullptr);
     appendLines(shown.view, 2);
-    shown.settled();
+    ASSERT_TRUE(shown.settled());
     EXPECT_TRUE(shown.atBottom());
     EXPECT_EQ(newMessagesButton(shown.view), nullptr);
   }
@@ -197,11 +192,11 @@ TEST(TranscriptView, NewMessagesBelowShowsForAReaderScrolledUpAndLeadsBackToTheB
 TEST(TranscriptView, NewMessagesBelowSitsAboveTheFindBar) {
   ShownView shown(300, 150);
   appendLines(shown.view, 100);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   shown.view.openFind();
   shown.bar().setValue(10);
   appendLines(shown.view, 3);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   QWidget* button = newMessagesButton(shown.view);
   auto* findBar = shown.view.findChild<QWidget*>(QStringLiteral("fraFind"));
   ASSERT_NE(button, nullptr);
@@ -210,7 +205,7 @@ TEST(TranscriptView, NewMessagesBelowSitsAboveTheFindBar) {
   EXPECT_LE(button->geometry().bottom(), findBar->geometry().top());
 
   shown.view.closeFind();  // the button goes down to the bottom
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_GT(button->geometry().bottom(), findBar->geometry().top());
 }
 
@@ -220,7 +215,7 @@ TEST(TranscriptView, NewLinesDoNotMoveTheTextUnderADragSelection) {
   ShownView shown(300, 150);
   appendLines(shown.view, 100);
   ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() > 0 && shown.atBottom(); }));
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   const int bottom = shown.bar().value();
   QWidget* surface = shown.view.viewport();
   const int row = QFontMetrics(shown.view.font()).lineSpacing();
@@ -230,15 +225,15 @@ TEST(TranscriptView, NewLinesDoNotMoveTheTextUnderADragSelection) {
 
   QTest::mousePress(surface, Qt::LeftButton, {}, from);
   appendLines(shown.view, 5);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_EQ(shown.bar().value(), bottom);
   QMouseEvent move(QEvent::MouseMove, QPointF(to), surface->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
   QApplication::sendEvent(surface, &move);
   appendLines(shown.view, 5);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_EQ(shown.bar().value(), bottom);
   EXPECT_NE(newMessagesButton(shown.view), nullptr);
   EXPECT_EQ(copyWith(shown.view, QKeySequence::Copy)->text(), expected);
@@ -246,7 +241,7 @@ TEST(TranscriptView, NewLinesDoNotMoveTheTextUnderADragSelection) {
   // Without the button held, lines arriving at the bottom are followed as ever.
   QTest::mouseClick(newMessagesButton(shown.view), Qt::LeftButton);
   appendLines(shown.view, 5);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_TRUE(shown.atBottom());
 }
 
@@ -303,7 +298,7 @@ TEST(TranscriptView, DraggingTheMouseSelectsAndCopiesPartOfTheText) {
   ShownView shown;
   appendChatLine(shown.view, QStringLiteral("alice"), QStringLiteral("hi"), ui::Blue);
   appendChatLine(shown.view, QStringLiteral("bob"), QStringLiteral("hello there"), ui::Blue);
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   QWidget* surface = shown.view.viewport();
   const int row = QFontMetrics(shown.view.font()).lineSpacing();
   const int firstRow = 4 + row / 2, secondRow = 4 + row + row / 2;
@@ -326,7 +321,7 @@ TEST(TranscriptView, DraggingTheMouseSelectsAndCopiesPartOfTheText) {
 struct LinkLine {
   LinkLine() {
     appendChatLine(shown.view, kNick, kMessage, ui::Blue);
-    shown.settled();
+    EXPECT_TRUE(shown.settled());
   }
   QWidget* surface() { return shown.view.viewport(); }
   // The middle of the character at `column` of the message, and the place before it.
@@ -463,7 +458,7 @@ TEST(TranscriptView, LinksAreUnderlinedInTheirRunsColourAndTheTextStaysAsItCame)
   shown.view.setSelText(QStringLiteral("\"HTTPS://B.example\". "));
   shown.view.setSelBold(false);
   shown.view.setSelText(QStringLiteral("<b>www.c.example</b>\r\n"));
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
 
   const QColor blue(0, 0, 255), black(0, 0, 0), green(0, 0x80, 0);
   ASSERT_EQ(ui::Green, 0x008000u);
@@ -519,7 +514,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
   EXPECT_TRUE(text.endsWith(QStringLiteral("flooder: line 99998\r\nflooder: line 99999\r\n")));
 
   QTest::keyClick(&shown.view, Qt::Key_Home);  // to the top: those lines are laid out, no others
-  shown.settled();
+  ASSERT_TRUE(shown.settled());
   EXPECT_LT(shown.view.laidOutLines(), 400);
 }
 

@@ -29,8 +29,11 @@ class BurstTest : public ServerTest, public ::testing::WithParamInterface<Burst>
       readers_.push_back(&inRoom(QStringLiteral("reader%1").arg(r), QStringLiteral("Lobby")));
     }
     sender_ = &inRoom(QStringLiteral("burst"), QStringLiteral("Lobby"));
-    settle();
-    for (ChatTestClient* reader : readers_) reader->take();
+    // The sender joined last: once a reader hears of it, it has heard every join.
+    for (ChatTestClient* reader : readers_) {
+      EXPECT_TRUE(reader->waitFor(QStringLiteral("UserJoined burst|Lobby")));
+      reader->take();
+    }
   }
 
   std::vector<ChatTestClient*> readers_;
@@ -43,7 +46,7 @@ TEST_P(BurstTest, EveryReaderGetsEveryMessageInOrderAndTheServerHoldsLittle) {
   for (int i = 0; i < burst.messages; ++i) sender_->say(numberedMessage(i, burst.messageSize), QStringLiteral("Lobby"));
   const server::OutgoingStats& stats = server_->outgoingStats();
   EXPECT_TRUE(waitUntil([&] { return stats.pauses > 0; })) << "the sender was never slowed down";
-  settle();
+  pumpEvents(150ms);  // the busy readers stay busy a while longer; what follows waits for every message
   for (int r = 1; r < burst.readers; r += 2) readers_[r]->resumeReading();
 
   std::vector<NumberedMessageReader> checks;

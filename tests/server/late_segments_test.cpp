@@ -66,8 +66,7 @@ TEST_P(LateSegments, AnsweredOnceWhole) {
       ChatTestClient& client = connectClient();
       sendInPieces(client, MakeLoginPacket(kText));
       ASSERT_TRUE(client.waitFor(QStringLiteral("RoomList Lobby (0)/Games (0)/")));
-      settle();
-      EXPECT_EQ(client.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
+      EXPECT_EQ(takeUpToOwnMarker(client, kText), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
       EXPECT_EQ(log_.filter(QStringLiteral("logged in as \"hello there\"")).size(), 1)
           << log_.join(u'\n').toStdString();
       break;
@@ -80,9 +79,8 @@ TEST_P(LateSegments, AnsweredOnceWhole) {
       bob.take();
       sendInPieces(bob, MakeRoomMessagePacket(QStringLiteral("bob"), kText, QStringLiteral("Lobby")));
       ASSERT_TRUE(alice.waitFor(QStringLiteral("RoomMessage bob|hello there|Lobby")));
-      settle();
-      EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomMessage bob|hello there|Lobby")});
-      EXPECT_EQ(bob.take(), QStringList{});
+      EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{QStringLiteral("RoomMessage bob|hello there|Lobby")});
+      EXPECT_EQ(takeUpToOwnMarker(bob), QStringList{});
       break;
     }
     case Kind::PrivateMessage: {
@@ -92,9 +90,8 @@ TEST_P(LateSegments, AnsweredOnceWhole) {
       bob.take();
       sendInPieces(bob, MakePrivateMessagePacket(QStringLiteral("bob"), QStringLiteral("alice"), kText));
       ASSERT_TRUE(alice.waitFor(QStringLiteral("PrivateMessage bob|hello there")));
-      settle();
-      EXPECT_EQ(alice.take(), QStringList{QStringLiteral("PrivateMessage bob|hello there")});
-      EXPECT_EQ(bob.take(), QStringList{});
+      EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{QStringLiteral("PrivateMessage bob|hello there")});
+      EXPECT_EQ(takeUpToOwnMarker(bob), QStringList{});
       break;
     }
   }
@@ -134,8 +131,7 @@ TEST_F(ServerTest, LoginTypedByteByByteIsAnsweredOnce) {
     pumpEvents(100ms);
   }
   ASSERT_TRUE(client.waitFor(QStringLiteral("RoomList Lobby (0)/Games (0)/")));
-  settle();
-  EXPECT_EQ(client.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
+  EXPECT_EQ(takeUpToOwnMarker(client, QStringLiteral("ab")), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
   EXPECT_TRUE(client.isConnected());
 }
 

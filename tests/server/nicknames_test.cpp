@@ -58,9 +58,8 @@ TEST_F(ServerTest, NicknameThatReadsAsOneInUseIsRefusedAndTheFirstKeepsIt) {
   ChatTestClient& carol = inRoom(QStringLiteral("carol"), QStringLiteral("Lobby"));
   alice.say(QStringLiteral("still me"), QStringLiteral("Lobby"));
   ASSERT_TRUE(carol.waitFor(QStringLiteral("RoomMessage alice|still me|Lobby")));
-  settle();
-  EXPECT_EQ(alice.count(QStringLiteral("PrivateMessage bob|only you")), 1);
-  EXPECT_EQ(alIce.take(), QStringList{QStringLiteral("PrivateMessage bob|is that you?")});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice).count(QStringLiteral("PrivateMessage bob|only you")), 1);
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alIce), QStringList{QStringLiteral("PrivateMessage bob|is that you?")});
   EXPECT_TRUE(alice.isConnected());
   EXPECT_EQ(server_->sessionCount(), 4);
 }
@@ -84,8 +83,7 @@ TEST_F(ServerTest, LoggingInAgainOnTheSameConnectionKeepsOrChangesTheNickname) {
   alice.take();
   bob.privateMessage(QStringLiteral("alice"), QStringLiteral("which one?"));
   ASSERT_TRUE(other.waitFor(QStringLiteral("PrivateMessage bob|which one?")));
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{});
 
   // Nor may a logged-in client take a nickname that is in use.
   bob.take();

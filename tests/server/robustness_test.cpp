@@ -6,6 +6,7 @@
 
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
+#include "server/protocol/client_packet_stream.h"
 
 #include <QRandomGenerator>
 
@@ -42,7 +43,9 @@ TEST_P(ServerGarbageTest, ServerKeepsServing) {
   ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
   ChatTestClient& mallory = connectClient();
   mallory.sendBytes(GetParam().bytes);
-  settle();
+  // A pause as a client makes one, beyond the time the server waits for the
+  // rest of a packet: whatever the garbage left unfinished is given up.
+  pumpEvents(3 * server::ClientPacketStream::kDefaultQuietTime);
 
   ASSERT_TRUE(mallory.isConnected());
   ASSERT_TRUE(mallory.login(QStringLiteral("mallory")));
@@ -96,7 +99,7 @@ TEST_F(ServerTest, ClientThatDoesNotReadIsDroppedAndTheTalkerGoesOn) {
   ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
   ChatTestClient& talker = inRoom(QStringLiteral("talker"), QStringLiteral("Lobby"));
   ChatTestClient& sleeper = inRoom(QStringLiteral("sleeper"), QStringLiteral("Lobby"));
-  settle();
+  ASSERT_TRUE(alice.waitFor(QStringLiteral("UserJoined sleeper|Lobby")));
   alice.take();
   sleeper.stopReading();
   const auto dropped = [this] { return !log_.filter(QStringLiteral("does not read what it is sent")).isEmpty(); };

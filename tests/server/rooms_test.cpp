@@ -158,8 +158,7 @@ TEST_F(RoomsTest, JoinOfANameNoRoomCanHaveIsAnsweredWithTheRoomList) {
     alice.send(MakeJoinRoomPacket(name, QStringLiteral("alice")));
     EXPECT_EQ(alice.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
   }
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
+  EXPECT_EQ(takeUpToOwnMarker(alice), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/")});
   const QString invalid = QStringLiteral("#1 could not make the room \"a/b\": not a room name a client can join");
   EXPECT_EQ(log_.filter(invalid).size(), 1) << log_.join(u'\n').toStdString();
   const QString quoted = QStringLiteral("#1 could not make the room \"x\\\" (y\": not a room name a client can join");
@@ -193,8 +192,7 @@ TEST_F(RoomLimitTest, RoomTheServerCannotMakeIsAnsweredWithTheRoomList) {
   bob.take();
   bob.send(MakeJoinRoomPacket(QStringLiteral("Attic"), QStringLiteral("bob")));
   EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (0)/Games (0)/Den (0)/"));
-  settle();
-  EXPECT_EQ(bob.take(), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/Den (0)/")});
+  EXPECT_EQ(takeUpToOwnMarker(bob), QStringList{QStringLiteral("RoomList Lobby (0)/Games (0)/Den (0)/")});
   EXPECT_EQ(log_.filter(QStringLiteral("could not make the room \"Attic\"")).size(), 2);
 
   // Joins of rooms that exist go on; the held room's creator may replace it

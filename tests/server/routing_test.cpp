@@ -54,18 +54,15 @@ TEST_F(ServerTest, RoomTrafficReachesTheOthersInTheRoomOnly) {
   bob.say(QStringLiteral("psst"), QStringLiteral("Games"));
   // Nor can a sender speak under another name.
   bob.send(MakeRoomMessagePacket(QStringLiteral("carol"), QStringLiteral("it's me"), QStringLiteral("Lobby")));
-  ASSERT_TRUE(alice.waitFor(QStringLiteral("RoomMessage bob|it's me|Lobby")));
-  settle();
-  EXPECT_EQ(alice.take(), (QStringList{QStringLiteral("RoomMessage bob|hi all|Lobby"),
-                                       QStringLiteral("RoomMessage bob|it's me|Lobby")}));
-  EXPECT_EQ(bob.take(), QStringList{});
-  EXPECT_EQ(carol.take(), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice), (QStringList{QStringLiteral("RoomMessage bob|hi all|Lobby"),
+                                                         QStringLiteral("RoomMessage bob|it's me|Lobby")}));
+  EXPECT_EQ(takeUpToOwnMarker(bob), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, carol), QStringList{});
 
   alice.leave(QStringLiteral("Lobby"));
   EXPECT_TRUE(bob.waitFor(QStringLiteral("LeaveRoom alice|Lobby")));
   bob.say(QStringLiteral("anyone?"), QStringLiteral("Lobby"));
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{});
 }
 
 TEST_F(ServerTest, JoiningAnotherRoomLeavesTheFirst) {
@@ -106,9 +103,9 @@ TEST_F(ServerTest, PrivateTrafficGoesToTheRecipientMatchedByLowerCasedNickname) 
   alice.privateMessage(QStringLiteral("dave"), QStringLiteral("hello?"));
   carol.send(MakePrivateMessagePacket(QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("forged")));
   ASSERT_TRUE(bob.waitFor(QStringLiteral("PrivateMessage carol|forged")));
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{});
-  EXPECT_EQ(carol.take(), QStringList{});
+  EXPECT_EQ(takeUpToMarkerFrom(carol, alice), QStringList{});
+  EXPECT_EQ(takeUpToOwnMarker(alice), QStringList{});
+  EXPECT_EQ(takeUpToOwnMarker(carol), QStringList{});
 }
 
 TEST_F(ServerTest, NothingIsRoutedBeforeLogin) {
@@ -121,9 +118,12 @@ TEST_F(ServerTest, NothingIsRoutedBeforeLogin) {
   // A nickname too long to pass on is no login either.
   stranger.send(MakeLoginPacket(QString(257, u'n')));
   stranger.send(MakeJoinRoomPacket(QStringLiteral("Lobby"), QStringLiteral("x")));
-  settle();
-  EXPECT_EQ(alice.take(), QStringList{});
+  // The refused login closes the connection after all before it was handled:
+  // what the stranger was sent is in before the close, and alice's own marker
+  // comes after whatever it sent her.
+  EXPECT_TRUE(stranger.waitForDisconnect());
   EXPECT_EQ(stranger.take(), QStringList{});
+  EXPECT_EQ(takeUpToOwnMarker(alice), QStringList{});
 }
 
 TEST_F(ServerTest, ClientThatGoesAwayLeavesItsRoom) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,12 +51,41 @@ class ServerTest : public ::testing::Test {
     return client;
   }
 
-  // Lets the server pass on anything still under way.
-  static void settle() { pumpEvents(std::chrono::milliseconds(150)); }
+  // Markers for "exactly once" and "nothing": the server handles each
+  // client's packets in order and sends each client its packets in order, so
+  // once a marker sent after the packets under test arrives, nothing they
+  // bring is still on its way. Each returns all that `to` (or `client`)
+  // received before the marker, taken, the marker left out.
+
+  // A private message from `from` to `to`, both logged in: for what `from`
+  // sent. `toNickname` for a client that sent its Login itself.
+  QStringList takeUpToMarkerFrom(ChatTestClient& from, ChatTestClient& to, const QString& toNickname = {}) {
+    const QString text = QStringLiteral("marker %1").arg(++markers_);
+    from.privateMessage(toNickname.isEmpty() ? to.nickname() : toNickname, text);
+    const auto isMarker = [&](const QString& event) {
+      return event.startsWith(u"PrivateMessage ") && event.endsWith(u'|' + text);
+    };
+    EXPECT_TRUE(waitUntil([&] { return std::ranges::any_of(to.events(), isMarker); })) << "no " << text.toStdString();
+    QStringList received = to.take();
+    received.removeIf(isMarker);
+    return received;
+  }
+
+  // For what `client` itself sent (logged in): a private message to a helper
+  // client that answers with one. The helper logs in when first needed.
+  QStringList takeUpToOwnMarker(ChatTestClient& client, const QString& nickname = {}) {
+    if (markerHelper_ == nullptr) markerHelper_ = &loggedIn(QStringLiteral("marker"));
+    takeUpToMarkerFrom(client, *markerHelper_);
+    return takeUpToMarkerFrom(*markerHelper_, client, nickname);
+  }
 
   std::vector<std::unique_ptr<ChatTestClient>> clients_;  // destroyed after the server
   std::unique_ptr<server::ChatServer> server_;
   QStringList log_;
+
+ private:
+  int markers_ = 0;
+  ChatTestClient* markerHelper_ = nullptr;
 };
 
 }  // namespace yarnek::test

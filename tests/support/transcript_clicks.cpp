@@ -1,5 +1,7 @@
 #include "transcript_clicks.h"
 
+#include "wait_until.h"
+
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -56,5 +58,13 @@ QPoint pointIn(qtui::TranscriptView& view, qtui::TextPoint at, qreal share) {
 QPoint characterCentre(qtui::TranscriptView& view, qtui::TextPoint at) { return pointIn(view, at, 0.5); }
 
 QPoint beforeCharacter(qtui::TranscriptView& view, qtui::TextPoint at) { return pointIn(view, at, 0.1); }
+
+bool waitUntilSettled(qtui::TranscriptView& view) {
+  return waitUntil([&] {
+    if (view.refreshPending()) return false;
+    view.viewport()->repaint();
+    return !view.refreshPending();
+  });
+}
 
 }  // namespace yarnek::test

@@ -30,6 +30,12 @@ class OpenedUrls final : public QObject {
   QList<QUrl> urls_;
 };
 
+// The view takes in new lines, a resize or a scroll once per frame: lets
+// events run until it has, and has drawn what it shows, since drawing
+// measures lines and may change the scroll range once more. False when it
+// did not settle within the time limit.
+bool waitUntilSettled(qtui::TranscriptView& view);
+
 // Where a character is drawn on the view's viewport, counting the wrapped
 // rows of the lines above it and the scroll position: its middle, and the
 // place before it (a press there puts the selection's end before it).

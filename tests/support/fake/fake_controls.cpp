@@ -53,6 +53,11 @@ void FakeWindow::show() {
   record(QStringLiteral("Show"));
 }
 
+void FakeWindow::showWithoutActivating() {
+  visible_ = true;
+  record(QStringLiteral("ShowWithoutActivating"));
+}
+
 void FakeWindow::hide() {
   visible_ = false;
   record(QStringLiteral("Hide"));

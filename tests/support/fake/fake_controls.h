@@ -34,6 +34,7 @@ class FakeWindow : public ui::Window, public FakeControl {
   QString caption() const override { return caption_; }
   void setCaption(const QString& caption) override;
   void show() override;
+  void showWithoutActivating() override;
   void hide() override;
   bool isVisible() const override { return visible_; }
   bool isActive() const override { return active; }

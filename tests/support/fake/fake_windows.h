@@ -15,6 +15,7 @@ class FakeWindowView : public View {
   QString caption() const override { return window.caption(); }
   void setCaption(const QString& caption) override { window.setCaption(caption); }
   void show() override { window.show(); }
+  void showWithoutActivating() override { window.showWithoutActivating(); }
   void hide() override { window.hide(); }
   bool isVisible() const override { return window.isVisible(); }
   bool isActive() const override { return window.isActive(); }

@@ -79,6 +79,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   const TranscriptSearch* search() const { return search_.get(); }
   // The text follows new lines again from the bottom (a click on "New messages below").
   void followNewLines();
+  // Changes wait for the next frame to reach the scroll bar, the "New
+  // messages below" button and the screen; until then they do not show.
+  bool refreshPending() const { return refreshTimer_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

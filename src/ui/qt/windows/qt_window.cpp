@@ -44,7 +44,7 @@ void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extra
   setFixedSize(client.width(), client.height() + extraTopPixels);
 }
 
-void QtWindowBase::showWindow() {
+void QtWindowBase::showWindow(Activation activation) {
   if (destroying_) return;
   if (!placed_ && placement_ == Placement::CentredOnFirstShow) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -54,8 +54,13 @@ void QtWindowBase::showWindow() {
     }
   }
   placed_ = true;
+  const bool takesTheFocus = activation == Activation::TakesTheFocus;
+  // Read when the window is mapped: a user time of 0 tells the window manager
+  // that the user did not ask for this window, so it is not focused.
+  setAttribute(Qt::WA_ShowWithoutActivating, !takesTheFocus);
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
+  if (!takesTheFocus) return;
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
   activateWindow();
 }

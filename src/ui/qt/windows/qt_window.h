@@ -27,8 +27,11 @@ class QtWindowBase : public QWidget {
 
   QString captionText() const { return caption_; }
   void setCaptionText(const QString& caption);
-  // Visible and active, centred the first time if the design says so.
-  void showWindow();
+  enum class Activation { TakesTheFocus, LeavesTheFocus };
+  // Visible, centred the first time if the design says so; with
+  // TakesTheFocus also raised and active, with LeavesTheFocus neither: the
+  // window manager is told not to focus it either.
+  void showWindow(Activation activation);
   // The desktop's way of asking for the user's eye: the urgency hint, which
   // the window system clears once the user activates the window.
   void askForAttention();
@@ -97,7 +100,8 @@ class QtWindow : public QtWindowBase, public View {
 
   QString caption() const override { return captionText(); }
   void setCaption(const QString& caption) override { setCaptionText(caption); }
-  void show() override { showWindow(); }
+  void show() override { showWindow(Activation::TakesTheFocus); }
+  void showWithoutActivating() override { showWindow(Activation::LeavesTheFocus); }
   void hide() override { QWidget::hide(); }
   bool isVisible() const override { return QWidget::isVisible(); }
   bool isActive() const override { return QWidget::isActiveWindow(); }
