@@ -1,5 +1,6 @@
 #include "ui/qt/desktop_notifications.h"
 
+#include "ui/qt/application_identity.h"
 #include "ui/qt/notification_body.h"
 #include "ui/qt/qt_window.h"
 
@@ -20,8 +21,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The action a service invokes when the user clicks the notification itself.
 const QString kDefaultAction = QStringLiteral("default");
-// The desktop entry's name: the service finds the program's name and icon by it.
-const QString kDesktopEntry = QStringLiteral("yarnek-chat");
+// The service finds the program's name and icon by its menu entry.
+const QString kDesktopEntry = QString::fromUtf16(kDesktopEntryName);
 constexpr qint32 kServiceChoosesTimeout = -1;
 
 // Without an address, the D-Bus library would start a bus of its own

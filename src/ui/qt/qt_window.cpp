@@ -3,6 +3,7 @@
 #include "ui/qt/ui_font.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -42,6 +43,12 @@ void QtWindowBase::setCaptionText(const QString& caption) {
 void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extraTopPixels) {
   const QSize client = twips_.size(widthTwips, heightTwips);
   setFixedSize(client.width(), client.height() + extraTopPixels);
+}
+
+void QtWindowBase::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+    setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void QtWindowBase::showWindow() {

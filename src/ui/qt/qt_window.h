@@ -47,6 +47,10 @@ class QtWindowBase : public QWidget {
   bool isBeingDestroyed() const { return destroying_; }
 
  protected:
+  // A fixed-size window is never maximized, whoever asks: Qt's client-side
+  // decorations on Wayland offer a maximize button whatever the window's hints.
+  void changeEvent(QEvent* event) override;
+
   const TwipsScale& twips() const { return twips_; }
   // The client area's size; extraTopPixels makes room for a menu bar above it.
   void setClientSizeTwips(int widthTwips, int heightTwips, int extraTopPixels = 0);
