@@ -43,6 +43,10 @@ class Toolkit {
   // window forward. Returns at once; nothing happens where the desktop shows
   // no notifications.
   virtual void notifyPrivateMessage(MessageView& conversation, const QString& sender, const QString& message) = 0;
+  // The same for a line of `sender` in `room` that names the user; the room
+  // window has one such notification at a time, the newest.
+  virtual void notifyMention(ChatView& roomWindow, const QString& room, const QString& sender,
+                             const QString& message) = 0;
 
   // Modal, its field holding `initialText` at first; "" for Cancel or a
   // closed dialog. Other events may run meanwhile.

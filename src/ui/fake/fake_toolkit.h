@@ -32,6 +32,10 @@ class FakeToolkit : public ui::Toolkit {
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override {
     notifications.push_back({&conversation, sender, message});
   }
+  void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                     const QString& message) override {
+    mentionNotifications.push_back({&roomWindow, room, sender, message});
+  }
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
@@ -57,6 +61,13 @@ class FakeToolkit : public ui::Toolkit {
     QString message;
   };
   std::vector<Notification> notifications;
+  struct MentionNotification {
+    ui::ChatView* roomWindow;
+    QString room;
+    QString sender;
+    QString message;
+  };
+  std::vector<MentionNotification> mentionNotifications;
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
   // if the event had been waiting then. Actions queued from inside an action

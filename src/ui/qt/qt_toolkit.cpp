@@ -102,6 +102,13 @@ void QtToolkit::notifyPrivateMessage(ui::MessageView& conversation, const QStrin
   notifications_->notify(static_cast<MessageWindow&>(conversation), sender, message);
 }
 
+void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                              const QString& message) {
+  if (gate_->programEnded) return;
+  if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
+  notifications_->notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+}
+
 int QtToolkit::runDialog(QDialog& dialog) {
   if (gate_->programEnded) return QDialog::Rejected;
   forgetDeleted(openDialogs_);

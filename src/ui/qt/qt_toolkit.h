@@ -60,6 +60,8 @@ class QtToolkit final : public ui::Toolkit {
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
+  void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                     const QString& message) override;
 
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
