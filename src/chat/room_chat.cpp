@@ -67,6 +67,7 @@ void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringV
   if (!chat.isActive() && mentionsNickname(text, session_.MyNick())) {
     chat.requestAttention();
     toolkit_.notifyMention(chat, room.toString(), sender.toString(), text.toString());
+    if (unread_) unread_->arrived(chat);
   }
 }
 

@@ -4,6 +4,7 @@
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
 #include "chat/compose_box_sender.h"
+#include "chat/unread_messages.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -22,6 +23,8 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   RoomChat(ui::Toolkit& toolkit, Session& session);
 
   void setPrivateChatOpener(PrivateChatOpener opener) { openPrivateChat_ = std::move(opener); }
+  // Where lines naming the user are counted while the window is not active.
+  void setUnreadMessages(UnreadMessages* unread) { unread_ = unread; }
 
   // Takes the window into a room: title, empty transcript and user list, the
   // entered-room banner, shown.
@@ -58,6 +61,7 @@ class RoomChat : public ui::ChatWindowEvents, public ConnectionListener {
   ui::Toolkit& toolkit_;
   Session& session_;
   PrivateChatOpener openPrivateChat_;
+  UnreadMessages* unread_ = nullptr;
   ComposeBoxSender composeSender_;
 };
 

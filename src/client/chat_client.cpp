@@ -1,6 +1,7 @@
 #include "client/chat_client.h"
 
 #include "chat/room_chat.h"
+#include "chat/unread_messages.h"
 #include "login/session.h"
 #include "private/conversation_table.h"
 #include "protocol/dispatcher.h"
@@ -15,10 +16,13 @@ struct ChatClient::Parts final : PacketReceiver {
       : session(toolkit, socket, std::move(settings.defaultServer), *this),
         roomChat(toolkit, session),
         roomList(toolkit, session, roomChat),
-        conversations(toolkit, session) {
+        conversations(toolkit, session),
+        unread(toolkit) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
+    roomChat.setUnreadMessages(&unread);
+    conversations.setUnreadMessages(&unread);
     session.setConnectionListener(&roomChat);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread});
   }
 
   void roomListArrived(QStringView rooms) override { roomList.roomListArrived(rooms); }
@@ -41,6 +45,7 @@ struct ChatClient::Parts final : PacketReceiver {
   RoomChat roomChat;
   RoomList roomList;
   ConversationTable conversations;
+  UnreadMessages unread;
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)

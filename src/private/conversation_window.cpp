@@ -3,6 +3,8 @@
 #include "chat/transcript_writers.h"
 #include "protocol/packets.h"
 
+#include <utility>
+
 namespace yarnek {
 
 std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolkit, Session& session,
@@ -63,9 +65,9 @@ void ConversationWindow::tellPeerIfTypingBegan() {
 
 void ConversationWindow::closed() {
   if (!view_) return;
-  view_ = nullptr;
+  const ui::MessageView& closedView = *std::exchange(view_, nullptr);
   const auto self = shared_from_this();  // the handler may drop the last other reference
-  if (onClosed_) onClosed_(*this);
+  if (onClosed_) onClosed_(*this, closedView);
 }
 
 }  // namespace yarnek

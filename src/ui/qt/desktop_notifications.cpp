@@ -3,11 +3,11 @@
 #include "ui/qt/application_identity.h"
 #include "ui/qt/notification_body.h"
 #include "ui/qt/qt_window.h"
+#include "ui/qt/session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -24,14 +24,6 @@ const QString kDefaultAction = QStringLiteral("default");
 // The service finds the program's name and icon by its menu entry.
 const QString kDesktopEntry = QString::fromUtf16(kDesktopEntryName);
 constexpr qint32 kServiceChoosesTimeout = -1;
-
-// Without an address, the D-Bus library would start a bus of its own
-// (autolaunch), which may hang or complain; only a bus that is there is used.
-bool sessionBusAdvertised() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-  const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus"));
-}
 
 QDBusMessage notificationsCall(const QString& method) {
   return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);

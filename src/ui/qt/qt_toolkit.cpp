@@ -4,6 +4,7 @@
 #include "ui/qt/clock_texts.h"
 #include "ui/qt/control_adapters.h"
 #include "ui/qt/desktop_notifications.h"
+#include "ui/qt/launcher_badge.h"
 #include "ui/qt/login_window.h"
 #include "ui/qt/message_window.h"
 #include "ui/qt/rooms_window.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -42,9 +44,11 @@ QtToolkit::QtToolkit() : gate_(std::make_shared<EventGate>()) {
   // Only the login window's close box ends the program; no other window,
   // closed or hidden, may end it by being the last one on the screen.
   QApplication::setQuitOnLastWindowClosed(false);
+  activationWatch_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this] { reportActivation(); });
 }
 
 QtToolkit::~QtToolkit() {
+  QObject::disconnect(activationWatch_);
   gate_->programEnded = true;
   for (const QPointer<QWidget>& window : transientWindows_) delete window.data();
 }
@@ -107,6 +111,25 @@ void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, con
   if (gate_->programEnded) return;
   if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
   notifications_->notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+}
+
+void QtToolkit::showUnreadCount(int count) {
+  if (gate_->programEnded) return;
+  if (!launcherBadge_) launcherBadge_ = std::make_unique<LauncherBadge>();
+  launcherBadge_->show(count);
+}
+
+void QtToolkit::reportActivation() {
+  if (gate_->programEnded || !gate_->sinks.activation) return;
+  const QWidget* active = QApplication::activeWindow();
+  if (!active || !ownsWindow(active)) return;
+  if (const auto* window = dynamic_cast<const ui::Window*>(active)) gate_->sinks.activation->windowActivated(*window);
+}
+
+bool QtToolkit::ownsWindow(const QWidget* window) const {
+  if (window == login_.get() || window == chat_.get()) return true;
+  return std::any_of(transientWindows_.begin(), transientWindows_.end(),
+                     [window](const QPointer<QWidget>& own) { return own.data() == window; });
 }
 
 int QtToolkit::runDialog(QDialog& dialog) {

@@ -10,6 +10,7 @@
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
@@ -23,6 +24,7 @@ namespace yarnek::qtui {
 
 class ChatWindow;
 class DesktopNotifications;
+class LauncherBadge;
 class LoginWindow;
 class RoomsWindow;
 
@@ -62,6 +64,7 @@ class QtToolkit final : public ui::Toolkit {
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
   void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
                      const QString& message) override;
+  void showUnreadCount(int count) override;
 
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
@@ -78,6 +81,9 @@ class QtToolkit final : public ui::Toolkit {
 
  private:
   int runDialog(QDialog& dialog);
+  // Tells the logic that the user came to one of this toolkit's windows.
+  void reportActivation();
+  bool ownsWindow(const QWidget* window) const;
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
@@ -91,6 +97,8 @@ class QtToolkit final : public ui::Toolkit {
   std::vector<QPointer<QWidget>> transientWindows_;
   std::vector<QPointer<QDialog>> openDialogs_;
   std::unique_ptr<DesktopNotifications> notifications_;  // made by the first notification
+  std::unique_ptr<LauncherBadge> launcherBadge_;          // made by the first count
+  QMetaObject::Connection activationWatch_;
 };
 
 }  // namespace yarnek::qtui
