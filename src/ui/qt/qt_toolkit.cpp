@@ -8,6 +8,8 @@
 #include "ui/qt/login_window.h"
 #include "ui/qt/message_window.h"
 #include "ui/qt/rooms_window.h"
+#include "ui/qt/spell_checker.h"
+#include "ui/qt/spelling_menu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
@@ -69,7 +72,10 @@ ui::LoginView& QtToolkit::loginWindow() {
 }
 
 ui::ChatView& QtToolkit::chatWindow() {
-  if (!chat_) chat_ = std::make_unique<ChatWindow>(gate_);
+  if (!chat_) {
+    chat_ = std::make_unique<ChatWindow>(gate_);
+    offerSpellingIn(*chat_);
+  }
   return *chat_;
 }
 
@@ -95,6 +101,7 @@ ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
   forgetDeleted(transientWindows_);
   auto* window = new MessageWindow(gate_, events);
   transientWindows_.emplace_back(window);
+  offerSpellingIn(*window);
   return *window;
 }
 
@@ -111,6 +118,16 @@ void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, con
   if (gate_->programEnded) return;
   if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
   notifications_->notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+}
+
+void QtToolkit::offerSpellingIn(QWidget& window) {
+  if (!spellCheckerLoaded_) {
+    spellCheckerLoaded_ = true;
+    spellChecker_ = SpellChecker::load(QLocale::system(), QString::fromUtf16(SpellChecker::kSystemDictionaryFolder),
+                                       userDataFolder() + QStringLiteral("/Spelling Words.txt"));
+  }
+  if (!spellChecker_) return;
+  if (auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("txtSend"))) offerSpelling(*box, *spellChecker_);
 }
 
 void QtToolkit::showUnreadCount(int count) {

@@ -25,6 +25,7 @@ namespace yarnek::qtui {
 class ChatWindow;
 class DesktopNotifications;
 class LauncherBadge;
+class SpellChecker;
 class LoginWindow;
 class RoomsWindow;
 
@@ -84,12 +85,17 @@ class QtToolkit final : public ui::Toolkit {
   // Tells the logic that the user came to one of this toolkit's windows.
   void reportActivation();
   bool ownsWindow(const QWidget* window) const;
+  // Underlines misspelt words in the window's compose box, where a dictionary is installed.
+  void offerSpellingIn(QWidget& window);
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
   QString programFolder_;   // empty: the program's own
   QString userDataFolder_;  // empty: the user's data folder
   bool running_ = false;
+  // Loaded with the first compose box; outlives every window.
+  bool spellCheckerLoaded_ = false;
+  std::unique_ptr<SpellChecker> spellChecker_;
   std::unique_ptr<LoginWindow> login_;
   std::unique_ptr<ChatWindow> chat_;
   QPointer<RoomsWindow> rooms_;
