@@ -200,8 +200,9 @@ TEST_F(DesktopNotifications, ALineNamingTheUserIsShownOneAtATimeAndAClickBringsT
   EXPECT_EQ(shown()[1].replacesId, shown()[0].id);
   EXPECT_TRUE(app.loginWindow()->isActiveWindow());
 
-  service().clickNotification(shown()[1].id);
+  service().clickNotification(shown()[1].id, QStringLiteral("token-of-the-click"));
   EXPECT_TRUE(waitUntil([&] { return chat->isActiveWindow(); }));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "programs started later would inherit it";
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ bool DesktopNotifications::connectToBus() {
   if (!bus.isConnected()) return false;
   // Only the service's own signals count: another program on the bus cannot
   // bring a window forward by naming a notification's id.
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+              SLOT(activationToken(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
               SLOT(actionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -126,7 +128,11 @@ DesktopNotifications::Shown* DesktopNotifications::shownFor(uint id) {
 void DesktopNotifications::actionInvoked(uint id, const QString& actionKey) {
   if (actionKey != kDefaultAction) return;
   Shown* shown = shownFor(id);
-  if (shown && shown->window) shown->window->bringForward();
+  if (shown && shown->window) shown->window->bringForward(std::exchange(shown->activationToken, QString()));
+}
+
+void DesktopNotifications::activationToken(uint id, const QString& token) {
+  if (Shown* shown = shownFor(id)) shown->activationToken = token;
 }
 
 // A notification the user dismissed is not replaced: the next message gets a new one.

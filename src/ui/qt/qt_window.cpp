@@ -72,12 +72,18 @@ void QtWindowBase::askForAttention() {
   QApplication::alert(this);  // no timeout: it lasts until the user comes to the window
 }
 
-void QtWindowBase::bringForward() {
+void QtWindowBase::bringForward(const QString& activationToken) {
   if (!eventsAllowed()) return;
   if (isMinimized()) showNormal();
   QWidget::show();
   QWidget::raise();
+  // Qt's Wayland plugin hands the compositor the token it finds in
+  // XDG_ACTIVATION_TOKEN when asked to activate a window, and takes it away;
+  // nowhere else may the token linger, or a program started later would inherit it.
+  const bool passToken = !activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland");
+  if (passToken) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
   activateWindow();
+  if (passToken) qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void QtWindowBase::destroyWhenIdle() {

@@ -40,7 +40,9 @@ class QtWindowBase : public QWidget {
   // the window system clears once the user activates the window.
   void askForAttention();
   // Shown if hidden or minimised, raised and activated: the user asked for it.
-  void bringForward();
+  // On Wayland the compositor decides; `activationToken` (from the click the
+  // user made elsewhere, as a notification service passes it on) lets it agree.
+  void bringForward(const QString& activationToken = QString());
 
   // Hides the window and deletes it as soon as none of its handlers is running.
   void destroyWhenIdle();
