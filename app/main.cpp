@@ -3,9 +3,9 @@
 #include "command_line.h"
 
 #include "client/chat_client.h"
+#include "ui/qt/desktop/application_identity.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
-#include "ui/qt/windows/window_icons.h"
 
 #include <QApplication>
 
@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
     return yarnek::finishCommandLine(*early);
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Yarnek Chat"));
-  QApplication::setWindowIcon(yarnek::qtui::applicationIcon());
+  yarnek::qtui::identifyApplication();
 
   // The toolkit closes the socket at the program's end, so the socket lives longer.
   yarnek::qtui::QtSocket socket(yarnek::qtui::QtSocket::kDefaultConnectTimeout,

@@ -65,8 +65,12 @@ void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringV
   ui::ChatView& chat = toolkit_.chatWindow();
   AddChatLine(chat.txtChat(), sender.toString(), text.toString(), false);
   // A line that names the user while they work elsewhere: the taskbar entry
-  // flashes, and the window stays where it is.
-  if (!chat.isActive() && mentionsNickname(text, session_.MyNick())) chat.requestAttention();
+  // flashes and the desktop shows the line, and the window stays where it is.
+  if (!chat.isActive() && mentionsNickname(text, session_.MyNick())) {
+    chat.requestAttention();
+    toolkit_.notifyMention(chat, room.toString(), sender.toString(), text.toString());
+    if (unread_) unread_->arrived(chat);
+  }
 }
 
 void RoomChat::userJoinedArrived(QStringView nickname, QStringView room) {

@@ -4,6 +4,7 @@
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
 #include "chat/compose_box_sender.h"
+#include "chat/unread_messages.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -27,6 +28,8 @@ class RoomChat : public ui::ChatWindowEvents {
 
   void setPrivateChatOpener(PrivateChatOpener opener) { openPrivateChat_ = std::move(opener); }
   void setLeaveHandler(LeaveHandler handler) { onLeave_ = std::move(handler); }
+  // Where lines naming the user are counted while the window is not active.
+  void setUnreadMessages(UnreadMessages* unread) { unread_ = unread; }
 
   // Takes the window into a room: title, empty transcript and user list, the
   // entered-room banner, shown.
@@ -73,6 +76,7 @@ class RoomChat : public ui::ChatWindowEvents {
   Session& session_;
   PrivateChatOpener openPrivateChat_;
   LeaveHandler onLeave_;
+  UnreadMessages* unread_ = nullptr;
   ComposeBoxSender composeSender_;
   bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return
 };

@@ -2,6 +2,7 @@
 
 #include "chat/room_chat.h"
 #include "client/reconnection.h"
+#include "chat/unread_messages.h"
 #include "login/session.h"
 #include "private/conversation_table.h"
 #include "protocol/dispatcher.h"
@@ -21,11 +22,14 @@ struct ChatClient::Parts final : PacketReceiver {
         conversations(toolkit, session),
         reconnection(toolkit, session, roomChat, conversations, settings.retry,
                      settings.chance ? std::move(settings.chance)
-                                     : [] { return QRandomGenerator::global()->generateDouble(); }) {
+                                     : [] { return QRandomGenerator::global()->generateDouble(); }),
+        unread(toolkit) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
     roomChat.setLeaveHandler([this] { reconnection.userLeft(); });
+    roomChat.setUnreadMessages(&unread);
+    conversations.setUnreadMessages(&unread);
     session.setConnectionListener(&reconnection);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread});
   }
 
   ~Parts() override { session.setConnectionListener(nullptr); }
@@ -54,6 +58,7 @@ struct ChatClient::Parts final : PacketReceiver {
   RoomList roomList;
   ConversationTable conversations;
   Reconnection reconnection;
+  UnreadMessages unread;
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)

@@ -29,7 +29,11 @@ struct ConversationTable::State {
   // A new hidden window titled with the peer's nickname in lower case; the
   // caller shows it once it holds what it should show.
   ui::MessageView& load(QStringView nickname) {
-    auto window = ConversationWindow::load(toolkit, session, [this](ConversationWindow& closed) { forget(closed); });
+    auto window = ConversationWindow::load(toolkit, session,
+                                           [this](ConversationWindow& closed, const ui::MessageView& closedView) {
+                                             if (unread) unread->windowClosed(closedView);
+                                             forget(closed);
+                                           });
     ui::MessageView& view = *window->view();
     open.push_back(std::move(window));
     view.setCaption(nickname.toString().toLower());
@@ -50,6 +54,7 @@ struct ConversationTable::State {
 
   ui::Toolkit& toolkit;
   Session& session;
+  UnreadMessages* unread = nullptr;
   std::vector<std::shared_ptr<ConversationWindow>> open;
 };
 
@@ -87,7 +92,10 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
   if (!isNew && view->isActive()) return;
   view->requestAttention();
   state_->toolkit.notifyPrivateMessage(*view, sender.toString(), text.toString());
+  if (state_->unread) state_->unread->arrived(*view);
 }
+
+void ConversationTable::setUnreadMessages(UnreadMessages* unread) { state_->unread = unread; }
 
 void ConversationTable::typingNoticeArrived(QStringView sender) {
   ui::MessageView* view = state_->find(sender);

@@ -3,6 +3,7 @@
 // which is the peer's nickname in lower case. The table grows as needed and
 // forgets a window when the user closes it.
 
+#include "chat/unread_messages.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -23,6 +24,8 @@ class ConversationTable {
 
   // Opens a window for the peer unless one is open (then nothing happens).
   void OpenPrivateChat(const QString& nickname);
+  // Where messages the user is not looking at are counted.
+  void setUnreadMessages(UnreadMessages* unread);
   // Branches of the dispatcher.
   void privateMessageArrived(QStringView sender, QStringView text);
   void typingNoticeArrived(QStringView sender);

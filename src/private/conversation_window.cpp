@@ -66,9 +66,9 @@ void ConversationWindow::tellPeerIfTypingBegan() {
 
 void ConversationWindow::closed() {
   if (!view_) return;
-  view_ = nullptr;
+  const ui::MessageView& closedView = *std::exchange(view_, nullptr);
   const auto self = shared_from_this();  // the handler may drop the last other reference
-  if (onClosed_) onClosed_(*this);
+  if (onClosed_) onClosed_(*this, closedView);
 }
 
 void ConversationWindow::connectionLost(bool reconnecting) {

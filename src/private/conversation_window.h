@@ -22,8 +22,8 @@ namespace yarnek {
 class ConversationWindow : public ui::MessageWindowEvents,
                            public std::enable_shared_from_this<ConversationWindow> {
  public:
-  // Called once, when the user has closed the window.
-  using ClosedHandler = std::function<void(ConversationWindow&)>;
+  // Called once, when the user has closed the window, with the view going away.
+  using ClosedHandler = std::function<void(ConversationWindow&, const ui::MessageView& closedView)>;
 
   // Loads a new window, hidden and in its design state.
   static std::shared_ptr<ConversationWindow> load(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed);

@@ -2,6 +2,7 @@
 // What the logic needs of the window toolkit as a whole: the windows'
 // lifecycles, dialogs, the event pump, clock texts, folders and the program's end.
 
+#include "ui/window_activation.h"
 #include "ui/windows.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct EventSinks {
   LoginWindowEvents* login = nullptr;
   RoomsWindowEvents* rooms = nullptr;
   ChatWindowEvents* chat = nullptr;
+  WindowActivationEvents* activation = nullptr;  // for every window of the program
 };
 
 class Toolkit {
@@ -43,6 +45,14 @@ class Toolkit {
   // window forward. Returns at once; nothing happens where the desktop shows
   // no notifications.
   virtual void notifyPrivateMessage(MessageView& conversation, const QString& sender, const QString& message) = 0;
+  // The same for a line of `sender` in `room` that names the user; the room
+  // window has one such notification at a time, the newest.
+  virtual void notifyMention(ChatView& roomWindow, const QString& room, const QString& sender,
+                             const QString& message) = 0;
+
+  // The count of unread messages on the program's launcher (dock, task
+  // manager); 0 takes it away. Nothing happens where the desktop shows none.
+  virtual void showUnreadCount(int count) = 0;
 
   // Modal, its field holding `initialText` at first; "" for Cancel or a
   // closed dialog. Other events may run meanwhile.

@@ -5,6 +5,7 @@
 
 #include "qt_printers.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -102,6 +103,16 @@ TEST(CommandLine, ChatStartsToItsLoginWindowWithQtsOptionsOrNone) {
     EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
     EXPECT_TRUE(finished.out.startsWith(c.shown)) << finished.out.toStdString();
   }
+}
+
+// Compositors, docks and the notification service find the menu entry by the
+// application id, so it is the entry's file name.
+TEST(CommandLine, ChatNamesItsMenuEntryAsItsApplicationId) {
+  const Finished finished = run(QStringLiteral(YARNEK_CHAT_PROBED_BINARY), {}, QStringLiteral("offscreen"));
+  ASSERT_EQ(finished.status, 0) << finished.err.toStdString();
+  const QString appId = finished.out.section(QStringLiteral(" app_id="), 1).trimmed();
+  EXPECT_EQ(appId, QStringLiteral("yarnek-chat")) << finished.out.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QStringLiteral(YARNEK_PACKAGING_DIR "/") + appId + QStringLiteral(".desktop")));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "desktop_client.h"
 #include "notification_popup.h"
 #include "server/chat_server.h"
-#include "ui/qt/windows/window_icons.h"
+#include "ui/qt/desktop/application_identity.h"
 #include "wait_until.h"
 #include "window_pictures.h"
 
@@ -297,8 +297,7 @@ std::unique_ptr<server::ChatServer> startServer() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Yarnek Chat"));
-  QApplication::setWindowIcon(yarnek::qtui::applicationIcon());
+  yarnek::qtui::identifyApplication();
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("A scripted Yarnek Chat session that takes screenshots."));

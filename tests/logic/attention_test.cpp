@@ -1,6 +1,6 @@
-// A room line that names the user asks for the user's attention while the
-// room window is not the one they work in; nothing else does, and no room
-// line is ever shown as a desktop notification.
+// A room line that names the user asks for the user's attention, and is
+// shown as a desktop notification, while the room window is not the one they
+// work in; nothing else does.
 
 #include "chat/nickname_mention.h"
 #include "client_fixture.h"
@@ -40,19 +40,19 @@ TEST(NicknameMention, NamesTheUserOnlyAsAWordOfItsOwnInAnyCase) {
   }
 }
 
-TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForIt) {
+TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForItAndIsNotified) {
   const struct {
     const char* name;
     QString packet;
     bool windowActive;
-    int attentionRequests;
+    bool asks;
   } cases[] = {
-      {"names the user, window inactive", roomMessagePacket("Ann", "ping ME please", "Lobby"), false, 1},
-      {"names the user, window active", roomMessagePacket("Ann", "ping me please", "Lobby"), true, 0},
-      {"names someone else", roomMessagePacket("Ann", "ping meg", "Lobby"), false, 0},
-      {"another room", roomMessagePacket("Ann", "ping me", "Other"), false, 0},
-      {"the user's own line echoed", roomMessagePacket("Me", "talking about me", "Lobby"), false, 0},
-      {"a join by a namesake word", userJoinedPacket("me2", "Lobby"), false, 0},
+      {"names the user, window inactive", roomMessagePacket("Ann", "ping ME please", "Lobby"), false, true},
+      {"names the user, window active", roomMessagePacket("Ann", "ping me please", "Lobby"), true, false},
+      {"names someone else", roomMessagePacket("Ann", "ping meg", "Lobby"), false, false},
+      {"another room", roomMessagePacket("Ann", "ping me", "Other"), false, false},
+      {"the user's own line echoed", roomMessagePacket("Me", "talking about me", "Lobby"), false, false},
+      {"a join by a namesake word", userJoinedPacket("me2", "Lobby"), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,8 +61,16 @@ TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForIt
     client.chat().window.active = c.windowActive;
     const qsizetype calls = client.mark();
     client.socket.arrive(c.packet);
-    EXPECT_EQ(client.chat().window.attentionRequests, c.attentionRequests);
-    EXPECT_TRUE(client.toolkit.notifications.empty());
+    EXPECT_EQ(client.chat().window.attentionRequests, c.asks ? 1 : 0);
+    EXPECT_TRUE(client.toolkit.notifications.empty());  // those are for conversations
+    const auto& shown = client.toolkit.mentionNotifications;
+    ASSERT_EQ(shown.size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(shown[0].roomWindow, client.toolkit.chat());
+      EXPECT_EQ(shown[0].room, QStringLiteral("Lobby"));
+      EXPECT_EQ(shown[0].sender, QStringLiteral("Ann"));
+      EXPECT_EQ(shown[0].message, QStringLiteral("ping ME please"));
+    }
     // The window is neither shown nor raised for it.
     EXPECT_TRUE(client.callsSince(calls).filter(QStringLiteral("frmChat.Show")).isEmpty());
   }

@@ -1,4 +1,5 @@
-// Private messages shown as desktop notifications, on the real windows,
+// Private messages, and room lines naming the user, shown as desktop
+// notifications on the real windows,
 // through a real session bus to a notification service of the tests' own:
 // what the service is told, that a newer message replaces the notification
 // before it, that a click brings the conversation forward, that nothing is
@@ -188,6 +189,36 @@ TEST_F(DesktopNotifications, WithoutAServiceOrABusNothingIsShownNorReported) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
     if (!runtimeFolder.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtimeFolder);
   }
+}
+
+// A room line that names the user while they work elsewhere is shown as a
+// notification too, one at a time for the room window; a click brings the
+// room forward.
+TEST_F(DesktopNotifications, ALineNamingTheUserIsShownOneAtATimeAndAClickBringsTheRoomForward) {
+  LiveClient app(QStringLiteral("127.0.0.167"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  app.loginWindow()->show();  // some other window the user works in
+  activate(app.loginWindow());
+
+  ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Ann"), QStringLiteral("ABC: <i>look</i>"),
+                                           QStringLiteral("Lobby")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+  EXPECT_EQ(shown()[0].summary, "Ann in Lobby");
+  EXPECT_EQ(shown()[0].body, "ABC: &lt;i&gt;look&lt;/i&gt;");
+  EXPECT_EQ(shown()[0].hints.value(QStringLiteral("desktop-entry")).toString(), "yarnek-chat");
+
+  ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Ann"), QStringLiteral("no mention"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bo"), QStringLiteral("abc?"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+  EXPECT_EQ(shown()[1].summary, "Bo in Lobby");
+  EXPECT_EQ(shown()[1].replacesId, shown()[0].id);
+  EXPECT_TRUE(app.loginWindow()->isActiveWindow());
+
+  service().clickNotification(shown()[1].id, QStringLiteral("token-of-the-click"));
+  EXPECT_TRUE(waitUntil([&] { return chat->isActiveWindow(); }));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "programs started later would inherit it";
 }
 
 }  // namespace

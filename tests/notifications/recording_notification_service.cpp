@@ -25,7 +25,8 @@ bool RecordingNotificationService::start() {
 
 void RecordingNotificationService::stop() { connection_.unregisterService(kService); }
 
-void RecordingNotificationService::clickNotification(uint id) {
+void RecordingNotificationService::clickNotification(uint id, const QString& activationToken) {
+  if (!activationToken.isEmpty()) emit ActivationToken(id, activationToken);
   emit ActionInvoked(id, QStringLiteral("default"));
   emit NotificationClosed(id, 2);  // dismissed by the user
 }

@@ -44,8 +44,9 @@ class RecordingNotificationService final : public QObject {
   const std::vector<Notification>& notifications() const { return notifications_; }
   int capabilityQueries() const { return capabilityQueries_; }
 
-  // The user clicks the notification: the service invokes its default action.
-  void clickNotification(uint id);
+  // The user clicks the notification: the service invokes its default action,
+  // after handing on the compositor's activation token for the click, if any.
+  void clickNotification(uint id, const QString& activationToken = QString());
 
  public slots:
   QStringList GetCapabilities();
@@ -55,6 +56,7 @@ class RecordingNotificationService final : public QObject {
   QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion);
 
  signals:
+  void ActivationToken(uint id, const QString& activationToken);
   void ActionInvoked(uint id, const QString& actionKey);
   void NotificationClosed(uint id, uint reason);
 

@@ -3,6 +3,7 @@
 
 #include "ui/qt/windows/flat_tree_list.h"
 
+#include "context_menu.h"
 #include "qt_printers.h"
 
 #include <QTest>
@@ -74,6 +75,58 @@ TEST(TreeList, DoubleClickBelowTheNodesActsOnTheSelectedNode) {
   EXPECT_EQ(doubleClicks, 3);
   EXPECT_EQ(selectedWhenRaised, std::optional<QString>(QStringLiteral("Music (1)")));
   EXPECT_EQ(list.selectedItem(), std::optional<QString>(QStringLiteral("Music (1)")));
+}
+
+// Enter stands for the double-click on the selected entry; other keys move
+// through the list as usual.
+TEST(TreeList, EnterOnTheSelectedNodeIsReportedAsADoubleClick) {
+  const struct {
+    const char* what;
+    Qt::Key key;
+    bool selected;
+    int doubleClicks;
+  } cases[] = {
+      {"Return on a selected node", Qt::Key_Return, true, 1},
+      {"Enter of the keypad on a selected node", Qt::Key_Enter, true, 1},
+      {"Return with nothing selected", Qt::Key_Return, false, 0},
+      {"Space on a selected node", Qt::Key_Space, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlatListWidget widget;
+    QtTreeList list(&widget);
+    list.add(QStringLiteral("Lobby (3)"));
+    list.add(QStringLiteral("Music (1)"));
+    if (c.selected) widget.item(1)->setSelected(true);
+    int doubleClicks = 0;
+    std::optional<QString> selectedWhenRaised;
+    widget.setDoubleClickHandler([&] {
+      ++doubleClicks;
+      selectedWhenRaised = list.selectedItem();
+    });
+    QTest::keyClick(&widget, c.key);
+    EXPECT_EQ(doubleClicks, c.doubleClicks);
+    if (c.doubleClicks) {
+      EXPECT_EQ(selectedWhenRaised, std::optional<QString>(QStringLiteral("Music (1)")));
+    }
+  }
+}
+
+TEST(TreeList, TheContextMenuOffersTheDoubleClickOnTheNodeUnderThePointer) {
+  FlatListWidget widget;
+  widget.resize(150, 200);
+  widget.offerInContextMenu(QStringLiteral("mnuSendMessage"), QStringLiteral("&Send Message"));
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  QtTreeList list(&widget);
+  list.add(QStringLiteral("amy"));
+  list.add(QStringLiteral("bob"));
+  widget.item(0)->setSelected(true);
+  std::optional<QString> selectedWhenRaised;
+  widget.setDoubleClickHandler([&] { selectedWhenRaised = list.selectedItem(); });
+
+  EXPECT_TRUE(test::pickInContextMenu(widget, widget.item(1), QStringLiteral("mnuSendMessage")));
+  EXPECT_EQ(selectedWhenRaised, std::optional<QString>(QStringLiteral("bob")));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "ui/qt/qt_toolkit.h"
 
+#include "active_window.h"
 #include "qt_printers.h"
+#include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +83,7 @@ class WindowsTest : public ::testing::Test {
   QWidget* shownAndActive(ui::Window& window) {
     window.show();
     QWidget* widget = widgetOf(window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+    EXPECT_TRUE(test::waitForActiveWindow(widget));
     return widget;
   }
 
@@ -125,6 +127,23 @@ TEST_F(WindowsTest, SizesAndPlacesComeFromTwipsAt96Dpi) {
   for (QWidget* window : {login, rooms, chat, message}) {
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << window->objectName().toStdString();
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  }
+}
+
+// Qt's own client-side decorations on Wayland draw a maximize button whatever
+// the window's hints; pressing it asks for the maximized state, as this does.
+TEST_F(WindowsTest, FixedSizeWindowsStayAtTheirSizeWhenAskedToMaximize) {
+  for (ui::Window* view : std::initializer_list<ui::Window*>{&toolkit.loginWindow(), &toolkit.loadRoomsWindow(),
+                                                             &toolkit.chatWindow(),
+                                                             &toolkit.loadMessageWindow(messageEvents)}) {
+    view->show();
+    QWidget* window = widgetOf(*view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QSize designSize = window->size();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isMaximized(); })) << window->objectName().toStdString();
+    EXPECT_EQ(window->size(), designSize) << window->objectName().toStdString();
+    EXPECT_EQ(window->windowHandle()->windowStates() & Qt::WindowMaximized, Qt::WindowStates());
   }
 }
 

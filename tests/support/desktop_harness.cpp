@@ -3,6 +3,7 @@
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 #include "ui/qt/transcript/transcript_view.h"
+#include "active_window.h"
 #include "wait_until.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ void doubleClickEntry(QWidget* window, const QString& listName, const QString& e
 
 void pressShortcut(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
   window->activateWindow();
-  if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << "the window did not become active";
+  if (!waitForActiveWindow(window)) ADD_FAILURE() << "the window did not become active";
   QTest::keyClick(window, Qt::Key(key), modifiers);
 }
 

@@ -1,7 +1,10 @@
 #include "ui/qt/qt_toolkit.h"
 
 #include "ui/qt/desktop/desktop_notifications.h"
+#include "ui/qt/desktop/launcher_badge.h"
 #include "ui/qt/desktop/network_return_watch.h"
+#include "ui/qt/spelling/spell_checker.h"
+#include "ui/qt/spelling/spelling_menu.h"
 #include "ui/qt/windows/chat_window.h"
 #include "ui/qt/windows/clock_texts.h"
 #include "ui/qt/windows/control_adapters.h"
@@ -17,8 +20,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -43,9 +48,11 @@ QtToolkit::QtToolkit() : gate_(std::make_shared<EventGate>()) {
   // Only the login window's close box ends the program; no other window,
   // closed or hidden, may end it by being the last one on the screen.
   QApplication::setQuitOnLastWindowClosed(false);
+  activationWatch_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this] { reportActivation(); });
 }
 
 QtToolkit::~QtToolkit() {
+  QObject::disconnect(activationWatch_);
   gate_->programEnded = true;
   for (const QPointer<QWidget>& window : transientWindows_) delete window.data();
 }
@@ -66,7 +73,10 @@ ui::LoginView& QtToolkit::loginWindow() {
 }
 
 ui::ChatView& QtToolkit::chatWindow() {
-  if (!chat_) chat_ = std::make_unique<ChatWindow>(gate_);
+  if (!chat_) {
+    chat_ = std::make_unique<ChatWindow>(gate_);
+    offerSpellingIn(*chat_);
+  }
   return *chat_;
 }
 
@@ -92,6 +102,7 @@ ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
   forgetDeleted(transientWindows_);
   auto* window = new MessageWindow(gate_, events);
   transientWindows_.emplace_back(window);
+  offerSpellingIn(*window);
   return *window;
 }
 
@@ -101,6 +112,42 @@ void QtToolkit::notifyPrivateMessage(ui::MessageView& conversation, const QStrin
   if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
   // Every conversation window is one this toolkit made.
   notifications_->notify(static_cast<MessageWindow&>(conversation), sender, message);
+}
+
+void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                              const QString& message) {
+  if (gate_->programEnded) return;
+  if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
+  notifications_->notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+}
+
+void QtToolkit::offerSpellingIn(QWidget& window) {
+  if (!spellCheckerLoaded_) {
+    spellCheckerLoaded_ = true;
+    spellChecker_ = SpellChecker::load(QLocale::system(), QString::fromUtf16(SpellChecker::kSystemDictionaryFolder),
+                                       userDataFolder() + QStringLiteral("/Spelling Words.txt"));
+  }
+  if (!spellChecker_) return;
+  if (auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("txtSend"))) offerSpelling(*box, *spellChecker_);
+}
+
+void QtToolkit::showUnreadCount(int count) {
+  if (gate_->programEnded) return;
+  if (!launcherBadge_) launcherBadge_ = std::make_unique<LauncherBadge>();
+  launcherBadge_->show(count);
+}
+
+void QtToolkit::reportActivation() {
+  if (gate_->programEnded || !gate_->sinks.activation) return;
+  const QWidget* active = QApplication::activeWindow();
+  if (!active || !ownsWindow(active)) return;
+  if (const auto* window = dynamic_cast<const ui::Window*>(active)) gate_->sinks.activation->windowActivated(*window);
+}
+
+bool QtToolkit::ownsWindow(const QWidget* window) const {
+  if (window == login_.get() || window == chat_.get()) return true;
+  return std::any_of(transientWindows_.begin(), transientWindows_.end(),
+                     [window](const QPointer<QWidget>& own) { return own.data() == window; });
 }
 
 int QtToolkit::runDialog(QDialog& dialog) {

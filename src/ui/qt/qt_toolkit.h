@@ -10,6 +10,7 @@
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
@@ -23,6 +24,8 @@ namespace yarnek::qtui {
 
 class ChatWindow;
 class DesktopNotifications;
+class LauncherBadge;
+class SpellChecker;
 class LoginWindow;
 class NetworkReturnWatch;
 class RoomsWindow;
@@ -61,6 +64,9 @@ class QtToolkit final : public ui::Toolkit {
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
+  void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                     const QString& message) override;
+  void showUnreadCount(int count) override;
 
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
@@ -79,12 +85,20 @@ class QtToolkit final : public ui::Toolkit {
 
  private:
   int runDialog(QDialog& dialog);
+  // Tells the logic that the user came to one of this toolkit's windows.
+  void reportActivation();
+  bool ownsWindow(const QWidget* window) const;
+  // Underlines misspelt words in the window's compose box, where a dictionary is installed.
+  void offerSpellingIn(QWidget& window);
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
   QString programFolder_;   // empty: the program's own
   QString userDataFolder_;  // empty: the user's data folder
   bool running_ = false;
+  // Loaded with the first compose box; outlives every window.
+  bool spellCheckerLoaded_ = false;
+  std::unique_ptr<SpellChecker> spellChecker_;
   std::unique_ptr<LoginWindow> login_;
   std::unique_ptr<ChatWindow> chat_;
   QPointer<RoomsWindow> rooms_;
@@ -93,6 +107,8 @@ class QtToolkit final : public ui::Toolkit {
   std::vector<QPointer<QDialog>> openDialogs_;
   std::unique_ptr<DesktopNotifications> notifications_;  // made by the first notification
   std::unique_ptr<NetworkReturnWatch> networkReturn_;
+  std::unique_ptr<LauncherBadge> launcherBadge_;          // made by the first count
+  QMetaObject::Connection activationWatch_;
 };
 
 }  // namespace yarnek::qtui

@@ -27,10 +27,15 @@ class FakeToolkit : public ui::Toolkit {
   ui::RoomsView& loadRoomsWindow() override;
   void unloadRoomsWindow() override;
   ui::MessageView& loadMessageWindow(ui::MessageWindowEvents& events) override;
+  void showUnreadCount(int count) override { unreadCounts.push_back(count); }
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override {
     notifications.push_back({&conversation, sender, message});
+  }
+  void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
+                     const QString& message) override {
+    mentionNotifications.push_back({&roomWindow, room, sender, message});
   }
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
@@ -58,6 +63,14 @@ class FakeToolkit : public ui::Toolkit {
     QString message;
   };
   std::vector<Notification> notifications;
+  struct MentionNotification {
+    ui::ChatView* roomWindow;
+    QString room;
+    QString sender;
+    QString message;
+  };
+  std::vector<MentionNotification> mentionNotifications;
+  std::vector<int> unreadCounts;  // each count the launcher was given, in order
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
   // if the event had been waiting then. Actions queued from inside an action
@@ -70,6 +83,12 @@ class FakeToolkit : public ui::Toolkit {
   FakeRoomsView* rooms() { return rooms_.get(); }
   // Open conversation windows, in the order they were loaded.
   std::vector<FakeMessageView*> messageWindows() const;
+  // The user comes to a window: the desktop makes it the active one.
+  template <class View>
+  void userActivates(FakeWindowView<View>& view) {
+    view.window.active = true;
+    if (sinks_.activation) sinks_.activation->windowActivated(view);
+  }
   // The user closes a window with its close box.
   void userClosesRoomsWindow();
   void userClosesMessageWindow(FakeMessageView& view);

@@ -1,12 +1,13 @@
 #include "ui/qt/desktop/desktop_notifications.h"
 
+#include "ui/qt/desktop/application_identity.h"
 #include "ui/qt/desktop/notification_body.h"
+#include "ui/qt/desktop/session_bus.h"
 #include "ui/qt/windows/qt_window.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -20,17 +21,9 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The action a service invokes when the user clicks the notification itself.
 const QString kDefaultAction = QStringLiteral("default");
-// The desktop entry's name: the service finds the program's name and icon by it.
-const QString kDesktopEntry = QStringLiteral("yarnek-chat");
+// The service finds the program's name and icon by its menu entry.
+const QString kDesktopEntry = QString::fromUtf16(kDesktopEntryName);
 constexpr qint32 kServiceChoosesTimeout = -1;
-
-// Without an address, the D-Bus library would start a bus of its own
-// (autolaunch), which may hang or complain; only a bus that is there is used.
-bool sessionBusAdvertised() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-  const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus"));
-}
 
 QDBusMessage notificationsCall(const QString& method) {
   return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -49,6 +42,8 @@ bool DesktopNotifications::connectToBus() {
   if (!bus.isConnected()) return false;
   // Only the service's own signals count: another program on the bus cannot
   // bring a window forward by naming a notification's id.
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+              SLOT(activationToken(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
               SLOT(actionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -134,7 +129,11 @@ DesktopNotifications::Shown* DesktopNotifications::shownFor(uint id) {
 void DesktopNotifications::actionInvoked(uint id, const QString& actionKey) {
   if (actionKey != kDefaultAction) return;
   Shown* shown = shownFor(id);
-  if (shown && shown->window) shown->window->bringForward();
+  if (shown && shown->window) shown->window->bringForward(std::exchange(shown->activationToken, QString()));
+}
+
+void DesktopNotifications::activationToken(uint id, const QString& token) {
+  if (Shown* shown = shownFor(id)) shown->activationToken = token;
 }
 
 // A notification the user dismissed is not replaced: the next message gets a new one.

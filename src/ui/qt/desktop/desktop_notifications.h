@@ -32,6 +32,7 @@ class DesktopNotifications final : public QObject {
   void notify(QtWindowBase& window, const QString& summary, const QString& message);
 
  private slots:
+  void activationToken(uint id, const QString& token);
   void actionInvoked(uint id, const QString& actionKey);
   void notificationClosed(uint id, uint reason);
 
@@ -46,6 +47,7 @@ class DesktopNotifications final : public QObject {
     uint id = 0;                  // the service's id, 0 while none is known
     bool callPending = false;     // a Notify for it awaits its reply
     std::optional<Content> next;  // arrived meanwhile: sent once the reply names the id to replace
+    QString activationToken;      // from the service, just before it reports the click
   };
 
   bool connectToBus();

@@ -35,6 +35,7 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   txtChat_ = named(new TranscriptView(client), QStringLiteral("txtChat"));
   txtChat_->setGeometry(t.rect(120, 120, 5535, 3615));
   lstUsers_ = named(new FlatListWidget(client), QStringLiteral("lstUsers"));
+  lstUsers_->offerInContextMenu(QStringLiteral("mnuSendMessage"), QStringLiteral("&Send Message"));
   lstUsers_->setGeometry(t.rect(5760, 120, 1935, 4215));
   txtSend_ = named(new QtRichTextBox(client), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 3840, 4455, 495));

@@ -1,6 +1,11 @@
 #include "ui/qt/windows/flat_tree_list.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace yarnek::qtui {
 
@@ -28,6 +33,41 @@ void FlatListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (indexAt(event->position().toPoint()).isValid()) QListWidget::mouseDoubleClickEvent(event);
   event->accept();
   if (doubleClicked_) doubleClicked_();
+}
+
+void FlatListWidget::offerInContextMenu(const QString& name, const QString& caption) {
+  contextEntryName_ = name;
+  contextEntryCaption_ = caption;
+}
+
+void FlatListWidget::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter) {
+    QListWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!selectedItems().isEmpty() && doubleClicked_) doubleClicked_();
+}
+
+void FlatListWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (contextEntryCaption_.isEmpty()) {
+    QListWidget::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    if (QListWidgetItem* under = itemAt(viewport()->mapFromGlobal(event->globalPos()))) setCurrentItem(under);
+  }
+  // The menu runs events while it is open, and the list (with its menu) may go meanwhile.
+  const QPointer<QMenu> menu = new QMenu(this);
+  QAction* entry = menu->addAction(contextEntryCaption_);
+  entry->setObjectName(contextEntryName_);
+  entry->setEnabled(!selectedItems().isEmpty());
+  QAction* chosen = menu->exec(event->globalPos());
+  if (!menu) return;
+  menu->deleteLater();
+  if (chosen == entry && doubleClicked_) doubleClicked_();
 }
 
 void QtTreeList::clear() { list_->clear(); }

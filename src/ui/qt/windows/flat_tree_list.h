@@ -2,7 +2,9 @@
 // The tree lists (rooms, users): flat lists in the order the entries were
 // added, with 1-based indexes. A double-click anywhere in the list, also on
 // the empty space below the entries, is reported; a click on empty space
-// keeps the selection, so the double-click acts on the selected entry.
+// keeps the selection, so the double-click acts on the selected entry. For
+// the keyboard, Enter on the selected entry is reported as a double-click,
+// and a list may offer the same in its context menu.
 
 #include "ui/controls.h"
 
@@ -16,13 +18,20 @@ class FlatListWidget final : public QListWidget {
  public:
   explicit FlatListWidget(QWidget* parent = nullptr);
   void setDoubleClickHandler(std::function<void()> handler) { doubleClicked_ = std::move(handler); }
+  // A context menu with one entry, named `name`, that does what a double-click
+  // does, on the entry under the pointer (which it selects) or else the selected one.
+  void offerInContextMenu(const QString& name, const QString& caption);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   std::function<void()> doubleClicked_;
+  QString contextEntryName_;
+  QString contextEntryCaption_;  // empty: no context menu
 };
 
 class QtTreeList final : public ui::TreeList {

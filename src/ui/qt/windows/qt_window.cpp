@@ -3,6 +3,7 @@
 #include "ui/qt/windows/ui_font.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -44,6 +45,12 @@ void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extra
   setFixedSize(client.width(), client.height() + extraTopPixels);
 }
 
+void QtWindowBase::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
 void QtWindowBase::showWindow(Activation activation) {
   if (destroying_) return;
   if (!placed_ && placement_ == Placement::CentredOnFirstShow) {
@@ -70,12 +77,18 @@ void QtWindowBase::askForAttention() {
   QApplication::alert(this);  // no timeout: it lasts until the user comes to the window
 }
 
-void QtWindowBase::bringForward() {
+void QtWindowBase::bringForward(const QString& activationToken) {
   if (!eventsAllowed()) return;
   if (isMinimized()) showNormal();
   QWidget::show();
   QWidget::raise();
+  // Qt's Wayland plugin hands the compositor the token it finds in
+  // XDG_ACTIVATION_TOKEN when asked to activate a window, and takes it away;
+  // nowhere else may the token linger, or a program started later would inherit it.
+  const bool passToken = !activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland");
+  if (passToken) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
   activateWindow();
+  if (passToken) qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void QtWindowBase::destroyWhenIdle() {

@@ -36,13 +36,19 @@ class QtWindowBase : public QWidget {
   // the window system clears once the user activates the window.
   void askForAttention();
   // Shown if hidden or minimised, raised and activated: the user asked for it.
-  void bringForward();
+  // On Wayland the compositor decides; `activationToken` (from the click the
+  // user made elsewhere, as a notification service passes it on) lets it agree.
+  void bringForward(const QString& activationToken = QString());
 
   // Hides the window and deletes it as soon as none of its handlers is running.
   void destroyWhenIdle();
   bool isBeingDestroyed() const { return destroying_; }
 
  protected:
+  // A fixed-size window is never maximized, whoever asks: Qt's client-side
+  // decorations on Wayland offer a maximize button whatever the window's hints.
+  void changeEvent(QEvent* event) override;
+
   const TwipsScale& twips() const { return twips_; }
   // The client area's size; extraTopPixels makes room for a menu bar above it.
   void setClientSizeTwips(int widthTwips, int heightTwips, int extraTopPixels = 0);
