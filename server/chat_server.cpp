@@ -28,7 +28,7 @@ ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
       options_(std::move(options)),
       log_(std::move(log)),
       epoll_([this](quint64 key, quint32 events) { handleReady(key, events); }, [this] { io_.flushPending(); }),
-      io_(sessions_, epoll_),
+      io_([this](SessionId id) -> SessionIo::Session* { return sessions_.value(id); }, epoll_),
       rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
   for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);

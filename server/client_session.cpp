@@ -2,7 +2,6 @@
 
 #include "server/net/errno_text.h"
 #include "server/protocol/server_packets.h"
-#include "server/session_io.h"
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -54,7 +53,7 @@ void ClientSession::send(const QString& packet) {
   }
   if (!waitingToWrite_ && !flushScheduled_) {
     flushScheduled_ = true;
-    io_.flushSoon(*this);
+    io_.flushSoon(id_);
   }
 }
 

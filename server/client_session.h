@@ -22,7 +22,8 @@
 #include "server/outgoing_queue.h"
 #include "server/protocol/client_packet_stream.h"
 #include "server/protocol/client_packets.h"
-#include "server/room_registry.h"
+#include "server/session_id.h"
+#include "server/session_io.h"
 
 #include <QObject>
 #include <QString>
@@ -32,8 +33,6 @@
 #include <optional>
 
 namespace yarnek::server {
-
-class SessionIo;
 
 struct SessionLimits {
   qsizetype maxPacket = ClientPacketStream::kDefaultMaxPacket;
@@ -49,7 +48,7 @@ struct SessionLimits {
   std::chrono::milliseconds quietTime = ClientPacketStream::kDefaultQuietTime;
 };
 
-class ClientSession : public QObject {
+class ClientSession : public QObject, public SessionIo::Session {
   Q_OBJECT
 
  public:
@@ -89,12 +88,12 @@ class ClientSession : public QObject {
   // What the epoll set reported for this socket.
   void handleEvents(quint32 events);
   // Writes what the socket takes now.
-  void flush();
+  void flush() override;
   qsizetype queuedBytes() const { return queue_.size(); }
 
   // Bytes this client's packets made some session queue, and bytes of those let go.
-  void addCaused(qsizetype bytes);
-  void removeCaused(qsizetype bytes);
+  void addCaused(qsizetype bytes) override;
+  void removeCaused(qsizetype bytes) override;
   bool isPaused() const { return paused_; }
 
  signals:

@@ -4,7 +4,7 @@
 // told when they are gone. Packets are kept as the shared arrays they were
 // encoded into, so a room message held for many receivers is held once.
 
-#include "server/room_registry.h"
+#include "server/session_id.h"
 
 #include <QByteArray>
 
