@@ -27,7 +27,8 @@ ClientSession::ClientSession(SessionId id, UniqueFd socket, QString peer, const 
       peer_(std::move(peer)),
       limits_(limits),
       io_(io),
-      stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime) {
+      stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime,
+              limits.restTime) {
   interest_ = EPOLLIN;
   if (!io_.epoll().add(socket_.get(), id_, interest_)) closeOnError(errno);
 }
@@ -142,6 +143,7 @@ void ClientSession::addCaused(qsizetype bytes) {
   caused_ += bytes;
   if (!paused_ && !closing_ && caused_ > limits_.maxCausedBytes) {
     paused_ = true;
+    stream_.pause();
     io_.notePause();
     updateInterest();
   }
@@ -151,6 +153,7 @@ void ClientSession::removeCaused(qsizetype bytes) {
   caused_ -= bytes;
   if (paused_ && caused_ <= limits_.maxCausedBytes / 2) {
     paused_ = false;
+    stream_.resume();
     io_.noteResume();
     if (probeSentAt_) probeSentAt_ = Clock::now();
     if (waiting_.empty()) {

@@ -46,6 +46,7 @@ struct SessionLimits {
   // below it unless very many clients write to the same slow reader.
   qsizetype maxQueuedBytes = 64 << 20;
   std::chrono::milliseconds quietTime = ClientPacketStream::kDefaultQuietTime;
+  std::chrono::milliseconds restTime = FramerSettings().restTime;
 };
 
 class ClientSession : public QObject, public SessionIo::Session {
