@@ -17,7 +17,8 @@ constexpr int kSpareDescriptors = 16;
 // Often enough that a deadline is met within a quarter of the shortest time
 // the server keeps, rarely enough that a pass over every session stays cheap.
 std::chrono::milliseconds tickInterval(const ServerOptions& options) {
-  const auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime});
+  const auto shortest = std::min(
+      {options.probeInterval, options.probeTimeout, options.limits.stallTime, options.limits.maxPauseTime});
   return std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
 }
 
@@ -157,7 +158,30 @@ void ChatServer::tick() {
   for (ClientSession* session : std::as_const(sessions_)) {
     session->checkDeadlines(now, options_.probeTimeout);
     if (probeNow) session->probe(now);
+    if (session->isPaused() && now - session->pausedSince() >= options_.limits.maxPauseTime) {
+      dropSlowestReaderOf(*session, now);
+    }
   }
+}
+
+void ChatServer::dropSlowestReaderOf(ClientSession& talker, ClientSession::Clock::time_point now) {
+  // Rare, so a walk over every queue costs nothing that matters.
+  ClientSession* slowest = nullptr;
+  qsizetype most = 0;
+  for (ClientSession* reader : std::as_const(sessions_)) {
+    const qsizetype held = reader->queuedFrom(talker.id());
+    if (held > most) {
+      most = held;
+      slowest = reader;
+    }
+  }
+  // Should the talker stay paused, the next reader holding it gets a wait of its own.
+  talker.restartPause(now);
+  if (slowest == nullptr) return;
+  const double seconds = std::chrono::duration<double>(options_.limits.maxPauseTime).count();
+  slowest->close(QStringLiteral("too slow to take what the room sends (held #%1 up for %2 s)")
+                     .arg(talker.id())
+                     .arg(seconds));
 }
 
 void ChatServer::log(const QString& line) const {

@@ -52,6 +52,8 @@ class ChatServer : public QObject {
   void stopAccepting(const QString& why, Retry retry);
   void onClosed(ClientSession* session, const QString& reason);
   void tick();
+  // The talker has been paused for the longest a reader may keep it so.
+  void dropSlowestReaderOf(ClientSession& talker, ClientSession::Clock::time_point now);
   void log(const QString& line) const;
 
   ServerOptions options_;
