@@ -12,29 +12,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SlowReadersTest : public ServerTest {
- protected:
-  // Probes far more often than a slow reader gets through what waits for it.
-  static server::ServerOptions probingOptions() {
-    server::ServerOptions options = defaultOptions();
-    options.probeInterval = 50ms;
-    options.probeTimeout = 300ms;
-    return options;
-  }
-
-  bool allArrived(std::vector<NumberedMessageReader>& checks, int messages) {
-    return waitUntil(
-        [&] {
-          bool done = true;
-          for (NumberedMessageReader& check : checks) done = check.readUpTo(messages) && done;
-          return done;
-        },
-        120s);
-  }
-};
+using SlowReadersTest = ServerTest;
 
 TEST_F(SlowReadersTest, ReadersThatKeepReadingAreKeptAndGetEverything) {
-  startServer(probingOptions());
+  // Probes far more often than a slow reader gets through what waits for it.
+  server::ServerOptions options = defaultOptions();
+  options.probeInterval = 50ms;
+  options.probeTimeout = 300ms;
+  startServer(options);
   // More than the kernel buffers for each reader, so the rest waits in the server.
   constexpr int kReaders = 3;
   constexpr int kMessages = 2000;
@@ -49,7 +34,7 @@ TEST_F(SlowReadersTest, ReadersThatKeepReadingAreKeptAndGetEverything) {
   }
 
   for (int i = 0; i < kMessages; ++i) sender.say(numberedMessage(i, kSize), QStringLiteral("Lobby"));
-  EXPECT_TRUE(allArrived(checks, kMessages));
+  EXPECT_TRUE(waitUntilAllRead(checks, kMessages, 120s));
   for (int r = 0; r < kReaders; ++r) {
     EXPECT_EQ(checks[r].received(), kMessages) << "reader " << r;
     EXPECT_EQ(checks[r].firstWrong(), QString()) << "reader " << r;
