@@ -113,8 +113,9 @@ void ChatServer::acceptPending() {
     if (nearLimit) {
       // Only a session closing frees descriptors: a timer would let in one
       // more each time, into the spare ones.
-      stopAccepting(QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_),
-                    Retry::OnClose);
+      stopAccepting(
+          QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_),
+          Retry::OnClose);
       return;
     }
   }

@@ -25,7 +25,9 @@ TEST_F(SlowReadersTest, ReadersThatKeepReadingAreKeptAndGetEverything) {
   constexpr int kMessages = 2000;
   constexpr qsizetype kSize = 4000;
   std::vector<ChatTestClient*> readers;
-  for (int r = 0; r < kReaders; ++r) readers.push_back(&inRoom(QStringLiteral("reader%1").arg(r), QStringLiteral("Lobby")));
+  for (int r = 0; r < kReaders; ++r) {
+    readers.push_back(&inRoom(QStringLiteral("reader%1").arg(r), QStringLiteral("Lobby")));
+  }
   ChatTestClient& sender = inRoom(QStringLiteral("burst"), QStringLiteral("Lobby"));
   std::vector<NumberedMessageReader> checks;
   for (ChatTestClient* reader : readers) {
