@@ -17,7 +17,8 @@ constexpr int kSpareDescriptors = 16;
 // Often enough that a deadline is met within a quarter of the shortest time
 // the server keeps, rarely enough that a pass over every session stays cheap.
 std::chrono::milliseconds tickInterval(const ServerOptions& options) {
-  const auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime});
+  const auto shortest = std::min(
+      {options.probeInterval, options.probeTimeout, options.limits.stallTime, options.limits.maxPauseTime});
   return std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
 }
 
@@ -28,12 +29,16 @@ ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
       options_(std::move(options)),
       log_(std::move(log)),
       epoll_([this](quint64 key, quint32 events) { handleReady(key, events); }, [this] { io_.flushPending(); }),
-      io_(sessions_, epoll_),
+      io_([this](SessionId id) -> SessionIo::Session* { return sessions_.value(id); }, epoll_),
+      listener_(options_.acceptFault),
       rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
   for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);
   tick_.setInterval(tickInterval(options_));
   connect(&tick_, &QTimer::timeout, this, &ChatServer::tick);
+  acceptRetry_.setSingleShot(true);
+  acceptRetry_.setInterval(options_.acceptRetryTime);
+  connect(&acceptRetry_, &QTimer::timeout, this, [this] { setAccepting(true); });
 }
 
 ChatServer::~ChatServer() {
@@ -74,15 +79,20 @@ void ChatServer::handleReady(quint64 key, quint32 events) {
 }
 
 void ChatServer::acceptPending() {
+  int transientFailures = 0;
   for (int i = 0; i < EpollSet::kBatch; ++i) {
     std::optional<TcpListener::Accepted> accepted = listener_.accept();
     if (!accepted) {
-      if (listener_.lastAcceptError() != 0) {
-        // Out of file descriptors, most likely: the pending connection stays
-        // in the backlog, and accepting waits until a session closes rather
-        // than waking for it again and again.
-        stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())));
+      const int error = listener_.lastAcceptError();
+      if (error == 0) return;  // nobody else waits
+      if (TcpListener::isTransient(error)) {
+        ++transientFailures;
+        continue;
       }
+      // Out of files or memory, most likely: the pending connection stays in
+      // the backlog, and accepting waits for a session to close or for the
+      // retry timer rather than waking for it again and again.
+      stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(error)), Retry::OnCloseOrTimer);
       return;
     }
     // The process keeps a few descriptors spare: Qt, the C library and the
@@ -101,17 +111,31 @@ void ChatServer::acceptPending() {
     connect(session, &ClientSession::closed, this, &ChatServer::onClosed);
     log(QStringLiteral("#%1 connected from %2").arg(id).arg(session->peer()));
     if (nearLimit) {
+      // Only a session closing frees descriptors: a timer would let in one
+      // more each time, into the spare ones.
       stopAccepting(
-          QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_));
+          QStringLiteral("cannot accept more connections: near the limit of %1 open files").arg(openFileLimit_),
+          Retry::OnClose);
       return;
     }
   }
+  // Every try failed on its own connection: one that failing leaves in the
+  // backlog (a security module's EPERM) would otherwise be met again at once.
+  if (transientFailures == EpollSet::kBatch) {
+    stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(listener_.lastAcceptError())),
+                  Retry::OnCloseOrTimer);
+  }
 }
 
-void ChatServer::stopAccepting(const QString& why) {
+void ChatServer::stopAccepting(const QString& why, Retry retry) {
   if (!acceptFailing_) log(why);
   acceptFailing_ = true;
   setAccepting(false);
+  if (retry == Retry::OnCloseOrTimer) {
+    acceptRetry_.start();
+  } else {
+    acceptRetry_.stop();
+  }
 }
 
 void ChatServer::setAccepting(bool accepting) {
@@ -135,7 +159,30 @@ void ChatServer::tick() {
   for (ClientSession* session : std::as_const(sessions_)) {
     session->checkDeadlines(now, options_.probeTimeout);
     if (probeNow) session->probe(now);
+    if (session->isPaused() && now - session->pausedSince() >= options_.limits.maxPauseTime) {
+      dropSlowestReaderOf(*session, now);
+    }
   }
+}
+
+void ChatServer::dropSlowestReaderOf(ClientSession& talker, ClientSession::Clock::time_point now) {
+  // Rare, so a walk over every queue costs nothing that matters.
+  ClientSession* slowest = nullptr;
+  qsizetype most = 0;
+  for (ClientSession* reader : std::as_const(sessions_)) {
+    const qsizetype held = reader->queuedFrom(talker.id());
+    if (held > most) {
+      most = held;
+      slowest = reader;
+    }
+  }
+  // Should the talker stay paused, the next reader holding it gets a wait of its own.
+  talker.restartPause(now);
+  if (slowest == nullptr) return;
+  const double seconds = std::chrono::duration<double>(options_.limits.maxPauseTime).count();
+  slowest->close(QStringLiteral("too slow to take what the room sends (held #%1 up for %2 s)")
+                     .arg(talker.id())
+                     .arg(seconds));
 }
 
 void ChatServer::log(const QString& line) const {

@@ -45,11 +45,15 @@ class ChatServer : public QObject {
   void handleReady(quint64 key, quint32 events);
   void acceptPending();
   void setAccepting(bool accepting);
-  // Accepting waits for a session to close; `why` is logged once until
-  // descriptors are well clear of the limit again.
-  void stopAccepting(const QString& why);
+  // Accepting waits for a session to close, and, for a failure the system
+  // may get over by itself, for the retry timer too; `why` is logged once
+  // until descriptors are well clear of the limit again.
+  enum class Retry { OnClose, OnCloseOrTimer };
+  void stopAccepting(const QString& why, Retry retry);
   void onClosed(ClientSession* session, const QString& reason);
   void tick();
+  // The talker has been paused for the longest a reader may keep it so.
+  void dropSlowestReaderOf(ClientSession& talker, ClientSession::Clock::time_point now);
   void log(const QString& line) const;
 
   ServerOptions options_;
@@ -60,6 +64,7 @@ class ChatServer : public QObject {
   TcpListener listener_;
   bool accepting_ = false;  // false while out of file descriptors
   bool acceptFailing_ = false;
+  QTimer acceptRetry_;
   qint64 openFileLimit_ = 0;
   QTimer tick_;
   ClientSession::Clock::time_point nextProbe_{};

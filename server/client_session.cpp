@@ -2,9 +2,10 @@
 
 #include "server/net/errno_text.h"
 #include "server/protocol/server_packets.h"
-#include "server/session_io.h"
 
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -28,7 +29,8 @@ ClientSession::ClientSession(SessionId id, UniqueFd socket, QString peer, const 
       peer_(std::move(peer)),
       limits_(limits),
       io_(io),
-      stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime) {
+      stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime,
+              limits.restTime) {
   interest_ = EPOLLIN;
   if (!io_.epoll().add(socket_.get(), id_, interest_)) closeOnError(errno);
 }
@@ -54,7 +56,7 @@ void ClientSession::send(const QString& packet) {
   }
   if (!waitingToWrite_ && !flushScheduled_) {
     flushScheduled_ = true;
-    io_.flushSoon(*this);
+    io_.flushSoon(id_);
   }
 }
 
@@ -62,9 +64,16 @@ void ClientSession::probe(Clock::time_point now) {
   if (closing_ || probeSentAt_) return;
   // One string for every session, so all their queues share its bytes.
   static const QString kProbe = MakeProbePacket();
+  const qint64 taken = bytesTaken();
+  // With nothing ahead of it, the probe reaching the client's side is no
+  // sign of life: its kernel acknowledges it for an app that has hung.
+  const bool nothingAhead = queue_.isEmpty() && taken == queue_.writtenBytes();
   const SessionIo::CauseScope nobody(io_, kNoCause);
   send(kProbe);
+  if (closing_) return;
   probeSentAt_ = now;
+  takenAtProbe_ = nothingAhead ? queue_.writtenBytes() + queue_.size() : taken;
+  readAtProbe_ = bytesRead_;
 }
 
 void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout) {
@@ -72,7 +81,17 @@ void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseco
   // A paused client's answer may be waiting unread in its socket: its clock
   // starts again when it is read again.
   if (probeSentAt_ && !paused_ && now - *probeSentAt_ >= probeTimeout) {
-    close(QStringLiteral("did not answer the probe"));
+    // A client behind a burst reaches the probe only once it has read what
+    // came before it, and its answer reaches the server only once what it
+    // sent before is read; while either moves, its clock starts again.
+    const qint64 taken = bytesTaken();
+    if (taken <= takenAtProbe_ && bytesRead_ == readAtProbe_) {
+      close(QStringLiteral("did not answer the probe"));
+      return;
+    }
+    probeSentAt_ = now;
+    takenAtProbe_ = taken;
+    readAtProbe_ = bytesRead_;
   } else if (!queue_.isEmpty() && now - lastProgress_ >= limits_.stallTime) {
     close(QStringLiteral("does not read what it is sent"));
   }
@@ -118,6 +137,7 @@ void ClientSession::readChunk() {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeOnError(errno);
     return;
   }
+  bytesRead_ += got;
   // The stream bounds what is kept beyond one chunk.
   stream_.feed(QByteArrayView(buffer.data(), got));
   if (stream_.overflowed()) close(QStringLiteral("sent %1 bytes without a packet end").arg(limits_.maxPacket));
@@ -143,6 +163,8 @@ void ClientSession::addCaused(qsizetype bytes) {
   caused_ += bytes;
   if (!paused_ && !closing_ && caused_ > limits_.maxCausedBytes) {
     paused_ = true;
+    pausedSince_ = Clock::now();
+    stream_.pause();
     io_.notePause();
     updateInterest();
   }
@@ -152,6 +174,7 @@ void ClientSession::removeCaused(qsizetype bytes) {
   caused_ -= bytes;
   if (paused_ && caused_ <= limits_.maxCausedBytes / 2) {
     paused_ = false;
+    stream_.resume();
     io_.noteResume();
     if (probeSentAt_) probeSentAt_ = Clock::now();
     if (waiting_.empty()) {
@@ -173,6 +196,12 @@ void ClientSession::updateInterest() {
 }
 
 void ClientSession::closeOnError(int error) { close(reasonFor(error)); }
+
+qint64 ClientSession::bytesTaken() const {
+  int unacknowledged = 0;
+  if (::ioctl(socket_.get(), SIOCOUTQ, &unacknowledged) != 0) unacknowledged = 0;
+  return queue_.writtenBytes() - unacknowledged;
+}
 
 void ClientSession::onPacket(QStringView packet) {
   if (closing_) return;

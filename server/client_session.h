@@ -22,7 +22,8 @@
 #include "server/outgoing_queue.h"
 #include "server/protocol/client_packet_stream.h"
 #include "server/protocol/client_packets.h"
-#include "server/room_registry.h"
+#include "server/session_id.h"
+#include "server/session_io.h"
 
 #include <QObject>
 #include <QString>
@@ -33,8 +34,6 @@
 
 namespace yarnek::server {
 
-class SessionIo;
-
 struct SessionLimits {
   qsizetype maxPacket = ClientPacketStream::kDefaultMaxPacket;
   // Unsent bytes a client's packets may make the server hold, summed over
@@ -43,13 +42,18 @@ struct SessionLimits {
   qsizetype maxCausedBytes = 1 << 20;
   // A client with bytes waiting that takes none of them for this long is dropped.
   std::chrono::milliseconds stallTime{10'000};
+  // The longest one reader may keep a client paused: past it, the reader
+  // holding the most of what that client's packets made the server hold is
+  // dropped, so a reader that takes a little now and then cannot stop a room.
+  std::chrono::milliseconds maxPauseTime{10'000};
   // A safety net only: the bound on maxCausedBytes keeps a reader's queue far
   // below it unless very many clients write to the same slow reader.
   qsizetype maxQueuedBytes = 64 << 20;
   std::chrono::milliseconds quietTime = ClientPacketStream::kDefaultQuietTime;
+  std::chrono::milliseconds restTime = FramerSettings().restTime;
 };
 
-class ClientSession : public QObject {
+class ClientSession : public QObject, public SessionIo::Session {
   Q_OBJECT
 
  public:
@@ -78,8 +82,11 @@ class ClientSession : public QObject {
 
   // Sends a Probe unless one is still unanswered.
   void probe(Clock::time_point now);
-  // Drops the client if its probe has gone unanswered for `probeTimeout`, or
-  // if bytes have waited for it and it took none for the stall time.
+  // Drops the client if its probe has gone unanswered for `probeTimeout`
+  // while it took nothing else it was sent and sent nothing, or if bytes have
+  // waited for it and it took none for the stall time. A client still taking
+  // its output, or still being read, is alive: the probe or its answer is
+  // merely behind that.
   void checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout);
 
   // Drops the connection at once; closed() follows from the event loop.
@@ -89,13 +96,19 @@ class ClientSession : public QObject {
   // What the epoll set reported for this socket.
   void handleEvents(quint32 events);
   // Writes what the socket takes now.
-  void flush();
+  void flush() override;
   qsizetype queuedBytes() const { return queue_.size(); }
+  // What waits here that `origin`'s packets caused; a walk over the queue.
+  qsizetype queuedFrom(SessionId origin) const { return queue_.bytesFrom(origin); }
 
   // Bytes this client's packets made some session queue, and bytes of those let go.
-  void addCaused(qsizetype bytes);
-  void removeCaused(qsizetype bytes);
+  void addCaused(qsizetype bytes) override;
+  void removeCaused(qsizetype bytes) override;
   bool isPaused() const { return paused_; }
+  // Since when it has been paused, or since a reader was dropped for holding
+  // it paused too long: the next one's wait counts from then.
+  Clock::time_point pausedSince() const { return pausedSince_; }
+  void restartPause(Clock::time_point now) { pausedSince_ = now; }
 
  signals:
   void packetArrived(yarnek::server::ClientSession* session,
@@ -110,6 +123,8 @@ class ClientSession : public QObject {
   void routeWaiting();
   void updateInterest();
   void closeOnError(int error);
+  // The bytes of its stream the client's side has acknowledged.
+  qint64 bytesTaken() const;
 
   SessionId id_;
   UniqueFd socket_;
@@ -120,7 +135,11 @@ class ClientSession : public QObject {
   OutgoingQueue queue_;
   std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed
   QString nickname_;
-  std::optional<Clock::time_point> probeSentAt_;
+  std::optional<Clock::time_point> probeSentAt_;  // or when bytes last moved since
+  qint64 takenAtProbe_ = 0;  // bytesTaken() then; the probe's own bytes count as nothing taken
+  qint64 readAtProbe_ = 0;
+  qint64 bytesRead_ = 0;
+  Clock::time_point pausedSince_{};
   Clock::time_point lastProgress_{};  // when the queue last began to fill or was written to
   qsizetype caused_ = 0;
   quint32 interest_ = 0;

@@ -43,10 +43,19 @@ int OutgoingQueue::writeTo(int fd, const Credit& credit) {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
     }
+    written_ += written;
     consume(written, credit);
     if (written < offered) return 0;  // the socket is full
   }
   return 0;
+}
+
+qsizetype OutgoingQueue::bytesFrom(SessionId origin) const {
+  qsizetype bytes = 0;
+  for (const Run& run : runs_) {
+    if (run.origin == origin) bytes += run.bytes;
+  }
+  return bytes;
 }
 
 void OutgoingQueue::clear(const Credit& credit) { consume(size_, credit); }

@@ -4,7 +4,7 @@
 // told when they are gone. Packets are kept as the shared arrays they were
 // encoded into, so a room message held for many receivers is held once.
 
-#include "server/room_registry.h"
+#include "server/session_id.h"
 
 #include <QByteArray>
 
@@ -22,6 +22,10 @@ class OutgoingQueue {
 
   qsizetype size() const { return size_; }
   bool isEmpty() const { return size_ == 0; }
+  // Every byte the socket has taken from the queue so far.
+  qint64 writtenBytes() const { return written_; }
+  // The bytes waiting that `origin` caused; costs a walk over the queue.
+  qsizetype bytesFrom(SessionId origin) const;
 
   // Writes as much as the socket takes without blocking. Returns 0, or the
   // errno of a write that failed for a reason other than a full socket.
@@ -42,6 +46,7 @@ class OutgoingQueue {
   qsizetype frontOffset_ = 0;  // bytes of packets_.front() already written
   std::deque<Run> runs_;       // consecutive packets of one origin share a run
   qsizetype size_ = 0;
+  qint64 written_ = 0;
 };
 
 }  // namespace yarnek::server

@@ -18,6 +18,8 @@
 // and users there are: rooms are found by name and users' seats by id, never
 // by a scan.
 
+#include "server/session_id.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,8 +28,6 @@
 #include <optional>
 
 namespace yarnek::server {
-
-using SessionId = quint64;
 
 // The longest room name the server takes on: every name is repeated in
 // lists and packets to many clients, so its size is bounded.

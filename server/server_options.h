@@ -3,6 +3,7 @@
 // probes, the rooms it starts with, and what it allows one client.
 
 #include "server/client_session.h"
+#include "server/net/tcp_listener.h"
 #include "server/room_registry.h"
 
 #include <QHostAddress>
@@ -21,6 +22,10 @@ struct ServerOptions {
   // Rooms at once, the ones above included; users' rooms come and go within it.
   qsizetype maxRooms = RoomRegistry::kDefaultMaxRooms;
   SessionLimits limits;
+  // Accepting that failed for want of files or memory is tried again this
+  // often, as well as whenever a session closes.
+  std::chrono::milliseconds acceptRetryTime{1000};
+  TcpListener::AcceptFault acceptFault;  // none outside tests
 };
 
 }  // namespace yarnek::server

@@ -1,12 +1,14 @@
 #include "server/session_io.h"
 
 #include "protocol/windows1252.h"
-#include "server/client_session.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace yarnek::server {
 
-SessionIo::SessionIo(const QHash<SessionId, ClientSession*>& sessions, EpollSet& epoll, QObject* parent)
-    : QObject(parent), sessions_(sessions), epoll_(epoll) {}
+SessionIo::SessionIo(FindSession findSession, EpollSet& epoll, QObject* parent)
+    : QObject(parent), findSession_(std::move(findSession)), epoll_(epoll) {}
 
 QByteArray SessionIo::encode(const QString& packet) {
   // lastPacket_ keeps its array alive and unchanged, so the same address and
@@ -21,17 +23,17 @@ QByteArray SessionIo::encode(const QString& packet) {
 void SessionIo::queued(SessionId origin, qsizetype bytes) {
   stats_.queuedBytes += bytes;
   stats_.peakQueuedBytes = std::max(stats_.peakQueuedBytes, stats_.queuedBytes);
-  if (ClientSession* session = sessions_.value(origin)) session->addCaused(bytes);
+  if (Session* session = findSession_(origin)) session->addCaused(bytes);
 }
 
 void SessionIo::dequeued(SessionId origin, qsizetype bytes) {
   stats_.queuedBytes -= bytes;
   // An origin that has left has nothing to be credited.
-  if (ClientSession* session = sessions_.value(origin)) session->removeCaused(bytes);
+  if (Session* session = findSession_(origin)) session->removeCaused(bytes);
 }
 
-void SessionIo::flushSoon(ClientSession& session) {
-  toFlush_.append(session.id());
+void SessionIo::flushSoon(SessionId session) {
+  toFlush_.append(session);
   if (!flushPosted_) {
     flushPosted_ = true;
     QMetaObject::invokeMethod(this, &SessionIo::flushPending, Qt::QueuedConnection);
@@ -44,7 +46,7 @@ void SessionIo::flushPending() {
   // list is taken first so nothing added meanwhile is lost.
   const QList<SessionId> ids = std::exchange(toFlush_, {});
   for (SessionId id : ids) {
-    if (ClientSession* session = sessions_.value(id)) session->flush();
+    if (Session* session = findSession_(id)) session->flush();
   }
 }
 

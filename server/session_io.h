@@ -3,23 +3,20 @@
 // every socket is in, the client whose packet is being routed (every byte
 // queued meanwhile is put down to it), the count of what each client has
 // made the server hold, and the sessions with bytes to write before the
-// event loop goes back to waiting.
+// event loop goes back to waiting. It sees a session only through
+// SessionIo::Session, so sessions depend on it and never the other way round.
 
 #include "server/net/epoll_set.h"
-#include "server/room_registry.h"
+#include "server/session_id.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace yarnek::server {
-
-class ClientSession;
-
-// Nobody caused it: the server's own probes, and notices about a client that has gone.
-inline constexpr SessionId kNoCause = 0;
 
 struct OutgoingStats {
   qsizetype queuedBytes = 0;      // waiting in every session's queue together
@@ -32,7 +29,21 @@ class SessionIo : public QObject {
   Q_OBJECT
 
  public:
-  SessionIo(const QHash<SessionId, ClientSession*>& sessions, EpollSet& epoll, QObject* parent = nullptr);
+  // What of a session SessionIo works with: it tells the session what its
+  // packets made others hold, and when to write what waits for it.
+  class Session {
+   public:
+    virtual void addCaused(qsizetype bytes) = 0;
+    virtual void removeCaused(qsizetype bytes) = 0;
+    virtual void flush() = 0;
+
+   protected:
+    ~Session() = default;
+  };
+  // The live session with this id, or none once it has closed.
+  using FindSession = std::function<Session*(SessionId id)>;
+
+  SessionIo(FindSession findSession, EpollSet& epoll, QObject* parent = nullptr);
 
   EpollSet& epoll() { return epoll_; }
 
@@ -64,11 +75,11 @@ class SessionIo : public QObject {
 
   // The session has bytes to write: it writes them once the current batch
   // of events is handled, or on the next pass of the event loop.
-  void flushSoon(ClientSession& session);
+  void flushSoon(SessionId session);
   void flushPending();
 
  private:
-  const QHash<SessionId, ClientSession*>& sessions_;
+  FindSession findSession_;
   EpollSet& epoll_;
   SessionId cause_ = kNoCause;
   QString lastPacket_;  // held, so a string at its address is this one

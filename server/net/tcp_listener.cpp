@@ -78,13 +78,35 @@ bool TcpListener::listen(const QHostAddress& address, quint16 port) {
   return true;
 }
 
+bool TcpListener::isTransient(int error) {
+  switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case ENETDOWN:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+    case EPERM:  // a firewall rule or a security module turned this one down
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<TcpListener::Accepted> TcpListener::accept() {
   sockaddr_storage peer{};
   socklen_t peerLength = sizeof(peer);
-  UniqueFd fd(::accept4(fd_.get(), reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  const int injected = fault_ ? fault_() : 0;
+  UniqueFd fd(injected != 0 ? -1
+                            : ::accept4(fd_.get(), reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                        SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (!fd.isValid()) {
-    const bool empty = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
-    lastAcceptError_ = empty ? 0 : errno;
+    const int error = injected != 0 ? injected : errno;
+    lastAcceptError_ = error == EAGAIN || error == EWOULDBLOCK ? 0 : error;
     return std::nullopt;
   }
   lastAcceptError_ = 0;

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace yarnek::server {
@@ -19,6 +20,13 @@ class TcpListener {
     QString peer;  // address:port, for the log
   };
 
+  // An errno for the next accept to fail with instead of taking a
+  // connection, or 0 to take one: lets tests meet the failures a system can
+  // give, which a test cannot bring about.
+  using AcceptFault = std::function<int()>;
+
+  explicit TcpListener(AcceptFault fault = {}) : fault_(std::move(fault)) {}
+
   bool listen(const QHostAddress& address, quint16 port);
   void close() { fd_.reset(); }
   int fd() const { return fd_.get(); }
@@ -29,6 +37,9 @@ class TcpListener {
   // The errno of the last accept that failed for a reason other than an empty
   // queue, or 0.
   int lastAcceptError() const { return lastAcceptError_; }
+  // The connection being taken failed, as accept(2) passes on the network's
+  // errors for a TCP socket; the next one waiting may well succeed.
+  static bool isTransient(int error);
 
   QString errorString() const { return errorString_; }
   QHostAddress address() const { return address_; }
@@ -37,6 +48,7 @@ class TcpListener {
  private:
   bool fail(const char* what);
 
+  AcceptFault fault_;
   UniqueFd fd_;
   QString errorString_;
   QHostAddress address_;

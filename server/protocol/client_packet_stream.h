@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace yarnek::server {
 
@@ -27,9 +28,16 @@ class ClientPacketStream : public QObject {
 
   explicit ClientPacketStream(PacketHandler onPacket, qsizetype maxPacket = kDefaultMaxPacket,
                               std::chrono::milliseconds quietTime = kDefaultQuietTime,
+                              std::chrono::milliseconds restTime = FramerSettings().restTime,
                               QObject* parent = nullptr);
 
   void feed(QByteArrayView bytes);
+
+  // While its owner reads nothing from the client, what the client sent
+  // meanwhile waits unread in the socket, so a piece held here must not run
+  // out of time: its wait stands still until resume().
+  void pause();
+  void resume();
 
   // True once the client sent maxPacket characters or more without a packet
   // ending; nothing more is handed on, and its owner should drop the client.
@@ -38,11 +46,15 @@ class ClientPacketStream : public QObject {
  private:
   void onFramed(QStringView packet);
   void armWaitTimer();
+  // The time by which the held piece's wait counts: the clock, less the time paused.
+  PacketFramer::Clock::time_point readingTime() const;
 
   PacketHandler onPacket_;
   qsizetype maxPacket_;
   PacketFramer framer_;
   QTimer waitTimer_;  // wakes the framer at its deadline
+  std::optional<PacketFramer::Clock::time_point> pausedAt_;
+  PacketFramer::Clock::duration pausedFor_{};  // every pause before, together
   bool overflowed_ = false;
 };
 

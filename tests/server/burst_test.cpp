@@ -53,13 +53,7 @@ TEST_P(BurstTest, EveryReaderGetsEveryMessageInOrderAndTheServerHoldsLittle) {
   for (ChatTestClient* reader : readers_) {
     checks.emplace_back(*reader, QStringLiteral("burst"), QStringLiteral("Lobby"), burst.messageSize);
   }
-  const bool allArrived = waitUntil(
-      [&] {
-        bool done = true;
-        for (NumberedMessageReader& check : checks) done = check.readUpTo(burst.messages) && done;
-        return done;
-      },
-      120s);
+  const bool allArrived = waitUntilAllRead(checks, burst.messages, 120s);
   for (int r = 0; r < burst.readers; ++r) {
     EXPECT_EQ(checks[r].received(), burst.messages) << "reader " << r;
     EXPECT_EQ(checks[r].firstWrong(), QString()) << "reader " << r;

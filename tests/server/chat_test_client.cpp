@@ -65,6 +65,7 @@ ChatTestClient::ChatTestClient(bool answerProbes)
 }
 
 ChatTestClient::~ChatTestClient() {
+  slowReads_.stop();
   QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
   socket_.abort();
 }
@@ -86,16 +87,29 @@ void ChatTestClient::disconnect() {
 }
 
 void ChatTestClient::stopReading() {
+  slowReads_.stop();
   QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
   // Qt then stops taking bytes from the kernel once this little is buffered.
   socket_.setReadBufferSize(1024);
 }
 
 void ChatTestClient::resumeReading() {
+  slowReads_.stop();
   QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
   QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { reader_->feed(socket_.readAll()); });
   socket_.setReadBufferSize(0);  // no limit
   if (socket_.bytesAvailable() > 0) reader_->feed(socket_.readAll());
+}
+
+void ChatTestClient::readSlowly(qsizetype bytes, std::chrono::milliseconds interval) {
+  stopReading();
+  socket_.setReadBufferSize(bytes);
+  QObject::disconnect(&slowReads_, nullptr, nullptr, nullptr);
+  QObject::connect(&slowReads_, &QTimer::timeout, [this, bytes] {
+    const QByteArray got = socket_.read(bytes);
+    if (!got.isEmpty()) reader_->feed(got);
+  });
+  slowReads_.start(interval);
 }
 
 void ChatTestClient::send(const QString& packet) { sendBytes(encodeWindows1252(packet)); }

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -27,6 +28,9 @@ class ChatTestClient {
   void stopReading();
   // Reads again, what piled up first, as a client that was merely busy.
   void resumeReading();
+  // From now on takes at most `bytes` every `interval`, as a client on a
+  // slow line: what the server sends beyond that waits.
+  void readSlowly(qsizetype bytes, std::chrono::milliseconds interval);
 
   void send(const QString& packet);
   void sendBytes(const QByteArray& bytes);
@@ -55,6 +59,7 @@ class ChatTestClient {
   class Reader;
 
   QTcpSocket socket_;
+  QTimer slowReads_;
   std::unique_ptr<Reader> reader_;
   QStringList events_;
   QString nickname_;

@@ -1,5 +1,7 @@
 #include "numbered_messages.h"
 
+#include "wait_until.h"
+
 namespace yarnek::test {
 
 QString numberedMessage(int i, qsizetype size) {
@@ -15,6 +17,16 @@ bool NumberedMessageReader::readUpTo(int count) {
     ++received_;
   }
   return received_ >= count;
+}
+
+bool waitUntilAllRead(std::vector<NumberedMessageReader>& readers, int count, std::chrono::milliseconds timeout) {
+  return waitUntil(
+      [&] {
+        bool done = true;
+        for (NumberedMessageReader& reader : readers) done = reader.readUpTo(count) && done;
+        return done;
+      },
+      timeout);
 }
 
 }  // namespace yarnek::test

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <vector>
+
 namespace yarnek::test {
 
 QString numberedMessage(int i, qsizetype size);
@@ -32,5 +35,9 @@ class NumberedMessageReader {
   int received_ = 0;
   QString firstWrong_;
 };
+
+// Lets events run until every reader has read `count` messages, or the
+// timeout passes; true when they all did.
+bool waitUntilAllRead(std::vector<NumberedMessageReader>& readers, int count, std::chrono::milliseconds timeout);
 
 }  // namespace yarnek::test
