@@ -41,4 +41,11 @@ for _ in $(seq 300); do
 done
 [ -S "$runtime/wayland-test" ] || { echo "with-wayland-compositor: weston did not start" >&2; exit 1; }
 
+# Qt's wayland platform loads Mesa's software driver and Mesa unloads it at
+# the end, so LeakSanitizer sees what the driver kept from a module that is
+# gone and can neither name nor suppress it. Under the sanitizers these runs
+# still check every access; the leak check of the same client code is done by
+# the offscreen and X11 runs.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
+
 XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland QT_IM_MODULE=none "$@"
