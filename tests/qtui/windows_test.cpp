@@ -4,6 +4,7 @@
 #include "ui/qt/qt_toolkit.h"
 
 #include "qt_printers.h"
+#include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -306,7 +307,7 @@ TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
   EXPECT_FALSE(view.cmdSend().isEnabled());
   EXPECT_EQ(view.stat().panelText(1), QString());
   QWidget* window = shownAndActive(view);
-  QTest::qWait(20);
+  EXPECT_TRUE(test::letPendingEventsRun());
   EXPECT_EQ(messageEvents.changes, 0);
 
   QTest::keyClicks(window->findChild<QWidget*>("txtSend"), "hi");
