@@ -64,7 +64,6 @@ TEST(EventsInsideSends, ARoomLineArrivingWhileTheUsersMessageGoesOutIsWrittenBef
 }
 
 TEST(EventsInsideSends, EnterPressedAgainWhileTheRoomMessageGoesOutSendsItOnceAndKeepsWhatWasTypedMeanwhile) {
-  using namespace std::chrono_literals;
   LiveClient app(QStringLiteral("127.0.0.88"));
   app.start();
   ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
@@ -84,11 +83,14 @@ TEST(EventsInsideSends, EnterPressedAgainWhileTheRoomMessageGoesOutSendsItOnceAn
 
   const QByteArray once = wire({"K9", "99", "23", "02", "abc", "05", "mine", "Lobby"});
   EXPECT_TRUE(app.waitForReceived(once)) << app.server().received().toHex(' ').toStdString();
-  pumpEvents(200ms);
-  EXPECT_EQ(app.server().received(), once);
   EXPECT_EQ(app.transcriptLines(chat).mid(linesBefore), QStringList{QStringLiteral("abc: mine")});
   EXPECT_EQ(app.composeText(chat), QStringLiteral(" too"));
   EXPECT_TRUE(app.sendEnabled(chat));
+
+  // What was typed meanwhile, sent now, comes right after the one message.
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+  EXPECT_TRUE(app.waitForReceived(once + wire({"K9", "99", "23", "02", "abc", "05", " too", "Lobby"})))
+      << app.server().received().toHex(' ').toStdString();
 }
 
 TEST(EventsInsideSends, AConversationClosedWhileItsMessageGoesOutIsGoneAndForgotten) {

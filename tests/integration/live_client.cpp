@@ -6,14 +6,10 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QTcpSocket>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 
 #include <thread>
 
@@ -105,15 +101,9 @@ bool LiveClient::logInAndJoin(const QString& nickname, const QString& room) {
 }
 
 bool LiveClient::waitUntilDeliveredUnread() {
-  const auto unacknowledged = [](QTcpSocket* socket) {
-    int bytes = 0;
-    if (socket->bytesToWrite() > 0) return true;
-    return ::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &bytes) != 0 || bytes > 0;
-  };
   const QDeadlineTimer deadline(kDefaultWait);
-  for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) {
-    if (socket->state() != QAbstractSocket::ConnectedState) continue;
-    while (unacknowledged(socket)) {
+  for (int connection = 0; connection < server_.connectionCount(); ++connection) {
+    while (server_.isConnected(connection) && !server_.delivered(connection)) {
       if (deadline.hasExpired()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -77,8 +77,9 @@ TEST(Login, AnswersEveryProbeWithOneProbeReplyHoweverItArrives) {
     ASSERT_TRUE(arrival.send(app.server()));
     const QByteArray expected = reply.repeated(arrival.replies);
     EXPECT_TRUE(app.waitForReceived(expected)) << app.server().received().toHex(' ').toStdString();
-    pumpEvents(100ms);  // and no more than that
-    EXPECT_EQ(app.server().received(), expected);
+    // A probe sent after them is answered next: no more replies were on their way.
+    ASSERT_TRUE(app.server().sendProbe());
+    EXPECT_TRUE(app.waitForReceived(expected + reply)) << app.server().received().toHex(' ').toStdString();
   }
 }
 

@@ -87,8 +87,13 @@ TEST(MendedFaults, AMessageHoldingTheSeparatorIsNotSentAndStaysInTheComposeBox) 
   EXPECT_EQ(app.transcriptLines(bob), bobLines + QStringList{notices::MessageHoldsSeparator});
   EXPECT_EQ(app.messageStatus(bob), bobStatus);
 
-  // Only the conversation's typing notice may go out; no message does.
-  pumpEvents(100ms);
+  // Only the conversation's typing notice may go out; no message does. Both
+  // would be on their way before a message the room window sends next.
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_A, Qt::ControlModifier);  // typing replaces it all
+  app.type(chat, QStringLiteral("txtSend"), QStringLiteral("marker"));
+  app.pressKey(chat, QStringLiteral("txtSend"), Qt::Key_Return);
+  EXPECT_TRUE(app.server().waitForText(QStringLiteral("marker")))
+      << app.server().received().toHex(' ').toStdString();
   EXPECT_FALSE(app.server().receivedText().contains(QStringLiteral("forged")))
       << app.server().received().toHex(' ').toStdString();
 }
@@ -143,8 +148,11 @@ TEST(MendedFaults, PacketsCutJoinedLateOrWithoutFinalSeparatorsAreEachShownOnceW
                                 QStringLiteral("fay: one"),              QStringLiteral("fay: two"),
                                 QStringLiteral("fay: three")};
   EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).size() >= 4 + expected.size(); }));
-  pumpEvents(300ms);  // past the client's quiet time: nothing more, nothing twice
-  EXPECT_EQ(app.transcriptLines(chat).mid(4), expected);
+  // The quiet time ended the last one; a whole packet after it is shown
+  // next, alone: nothing more was held, nothing comes twice.
+  ASSERT_TRUE(server.send(line("gus", "after them all")));
+  EXPECT_TRUE(waitUntil([&] { return app.transcriptLines(chat).contains(QStringLiteral("gus: after them all")); }));
+  EXPECT_EQ(app.transcriptLines(chat).mid(4), expected + QStringList{QStringLiteral("gus: after them all")});
 }
 
 }  // namespace

@@ -143,13 +143,16 @@ TEST(PrivateChat, AConversationWindowCallsBackOnlyWhatItSentItself) {
     app.pressKey(bob, txtSend, steps[i].key);
     EXPECT_EQ(app.composeText(bob), steps[i].shown);
   }
-  EXPECT_TRUE(app.waitForReceived(typingNotice(QStringLiteral("abc"), QStringLiteral("bob"))))
-      << server.received().toHex(' ').toStdString();
-  pumpEvents(100ms);
-  EXPECT_EQ(server.received(), typingNotice(QStringLiteral("abc"), QStringLiteral("bob")));
 
   app.pressKey(chat, txtSend, Qt::Key_Up);
   EXPECT_EQ(app.composeText(chat), QStringLiteral("to the room"));
+
+  // The room's message, sent again, comes right after the one typing notice:
+  // the steps sent nothing more.
+  app.pressKey(chat, txtSend, Qt::Key_Return);
+  EXPECT_TRUE(app.waitForReceived(typingNotice(QStringLiteral("abc"), QStringLiteral("bob")) +
+                                  wire({"K9", "99", "23", "02", "abc", "05", "to the room", "Lobby"})))
+      << server.received().toHex(' ').toStdString();
 
   // Closed, the window takes its history along: the next one for Bob has none.
   bob->close();

@@ -14,6 +14,9 @@
 #include "wait_until.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,8 +28,6 @@ namespace yarnek::test {
 PrivateSessionBus& testSessionBus();
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Collects every warning Qt or the program prints while it lives.
 class WarningRecorder {
@@ -47,6 +48,23 @@ class WarningRecorder {
   }
   QtMessageHandler previous_;
 };
+
+// Calls on the bus connection the program uses, each made once the one
+// before is answered. The bus and the service answer a connection's calls in
+// order, so once the last is answered every call the program made before it
+// was answered too, and the program has acted on the answer: a first
+// notification takes two calls (the capabilities, then the notification).
+void letTheProgramsBusCallsEnd() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  for (int call = 0; call < 2; ++call) {
+    QDBusPendingCallWatcher watcher(bus.asyncCall(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"))));
+    bool answered = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+  }
+}
 
 // The user works in another of the program's windows.
 void activate(QWidget* window) {
@@ -109,10 +127,12 @@ TEST_F(DesktopNotifications, AMessageTheUserIsNotLookingAtIsShownAndAClickBrings
   activate(app.loginWindow());
   ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("away again")));
   ASSERT_TRUE(waitUntil([&] { return shown().size() >= 3; }));
-  pumpEvents(100ms);
-  ASSERT_EQ(shown().size(), 3u);
+  // The message after it is notified next: nothing else was on its way.
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("after")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() >= 4; }));
   EXPECT_EQ(shown()[2].body, "away again");
   EXPECT_EQ(shown()[2].replacesId, 0u);
+  EXPECT_EQ(shown()[3].body, "after");
 }
 
 // The sender's nickname is text from the server as much as the message is.
@@ -171,7 +191,7 @@ TEST_F(DesktopNotifications, WithoutAServiceOrABusNothingIsShownNorReported) {
       ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("ann")) != nullptr; }));
       QWidget* ann = app.messageWindow(QStringLiteral("ann"));
       EXPECT_EQ(app.transcriptLines(ann), QStringList{QStringLiteral("ann: one")});
-      pumpEvents(200ms);
+      ASSERT_NO_FATAL_FAILURE(letTheProgramsBusCallsEnd());
       EXPECT_TRUE(WarningRecorder::warnings().isEmpty()) << WarningRecorder::warnings().join(u'\n').toStdString();
 
       ASSERT_TRUE(service().start());
@@ -181,7 +201,7 @@ TEST_F(DesktopNotifications, WithoutAServiceOrABusNothingIsShownNorReported) {
       if (c.busAdvertised) {
         EXPECT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
       } else {
-        pumpEvents(200ms);
+        ASSERT_NO_FATAL_FAILURE(letTheProgramsBusCallsEnd());
         EXPECT_EQ(shown().size(), before);
       }
       EXPECT_TRUE(WarningRecorder::warnings().isEmpty()) << WarningRecorder::warnings().join(u'\n').toStdString();

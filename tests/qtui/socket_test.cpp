@@ -1,6 +1,7 @@
 // The socket adapter against a loopback QTcpServer: Windows-1252 on the
 // wire, and every failure reported later from the event loop.
 
+#include "ui/qt/dead_connection_watch.h"
 #include "ui/qt/qt_socket.h"
 
 #include "qt_printers.h"
@@ -95,7 +96,11 @@ TEST_F(SocketTest, DataArrivingWhileTheHandlerRunsIsRaisedAgain) {
     taken << socket.getData();
     if (taken.size() == 1) {
       peer->write("second");
-      pumpEvents(100ms);  // the handler lets events run, as a send does
+      // The handler lets events run, as a send does, while the bytes come in.
+      EXPECT_TRUE(waitUntil([&] {
+        return peer->bytesToWrite() == 0 && unacknowledgedInKernel(int(peer->socketDescriptor())) == 0;
+      }));
+      pumpEvents(100ms);
     }
   };
   peer->write("first");
@@ -142,7 +147,12 @@ TEST_F(SocketTest, CloseDropsWhateverTheOldConnectionWouldStillRaise) {
   socket.close();
   connect(QStringLiteral("127.0.0.1"), port());  // so is a connect
   socket.close();
-  pumpEvents(100ms);
+  // Both are over once the server sees the connect end and a call posted
+  // after the error's has run.
+  ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+  QTcpSocket* peer = server.nextPendingConnection();
+  EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(test::letPendingEventsRun());
   EXPECT_EQ(events.calls, QStringList());
   EXPECT_EQ(socket.state(), 0);
   socket.close();  // harmless when closed

@@ -4,6 +4,7 @@
 #include "ui/qt/qt_toolkit.h"
 
 #include "qt_printers.h"
+#include "wait_until.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ TEST(Toolkit, TimerTicksUntilDisabledAndMayBeDestroyedInItsOwnTick) {
   EXPECT_FALSE(timer->isEnabled());  // created disabled
   timer->setEnabled(true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return timer == nullptr; }, 2000));
-  QTest::qWait(10);
+  EXPECT_TRUE(test::letPendingEventsRun());
   EXPECT_EQ(ticks, 3);
 }
 
@@ -138,7 +139,7 @@ TEST(Toolkit, EndingTheProgramClosesEverythingAndRaisesNothingMore) {
   EXPECT_FALSE(toolkit.roomsWindow()->isVisible());
 
   dynamic_cast<QWidget&>(toolkit.loginWindow()).close();
-  QTest::qWait(10);
+  EXPECT_TRUE(test::letPendingEventsRun());
   EXPECT_EQ(loginEvents.unloads, 0);
   EXPECT_EQ(ticks, 0);
   EXPECT_EQ(toolkit.inputBox(QStringLiteral("p"), QStringLiteral("t"), QString()), QString());  // returns at once

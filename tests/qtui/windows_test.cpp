@@ -325,7 +325,7 @@ TEST_F(WindowsTest, ConversationWindowDesignStateAndItsComposeBoxChanges) {
   EXPECT_FALSE(view.cmdSend().isEnabled());
   EXPECT_EQ(view.stat().panelText(1), QString());
   QWidget* window = shownAndActive(view);
-  QTest::qWait(20);
+  EXPECT_TRUE(test::letPendingEventsRun());
   EXPECT_EQ(messageEvents.changes, 0);
 
   QTest::keyClicks(window->findChild<QWidget*>("txtSend"), "hi");

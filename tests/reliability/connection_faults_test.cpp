@@ -92,10 +92,18 @@ TEST(ConnectionFaults, AConnectThatIsNeverAnsweredEndsInConnectionErrorAfterTheC
   QElapsedTimer sinceClick;
   program.clickLogin(QStringLiteral("abc"));  // returns after the one-second login pause
   sinceClick.start();
-  pumpEvents(kConnectTimeout / 2);
-  EXPECT_EQ(program.loginStatus(), kConnecting);  // the connect is still pending
 
-  EXPECT_TRUE(program.waitForStatus(kConnectionError, kConnectTimeout + 3s)) << program.loginStatus().toStdString();
+  // The connect stays pending until it ends, no sooner than its timeout.
+  QStringList statuses;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QString status = program.loginStatus();
+        if (statuses.isEmpty() || statuses.back() != status) statuses << status;
+        return status == kConnectionError;
+      },
+      kConnectTimeout + 3s))
+      << statuses.join(u'|').toStdString();
+  EXPECT_EQ(statuses, (QStringList{kConnecting, kConnectionError}));
   EXPECT_GE(sinceClick.elapsed(), (kConnectTimeout - 100ms).count());
   EXPECT_TRUE(program.loginWindow()->isVisible());
 

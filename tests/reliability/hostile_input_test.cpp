@@ -106,7 +106,11 @@ TEST_P(HostileInput, IsSurvivedAndThePacketsAroundItAreStillShown) {
   latency.start();
   elapsed.start();
   ASSERT_TRUE(arrival.send(server));
-  if (arrival.endsWithoutSeparator) pumpEvents(kBeyondQuietTime);
+  if (arrival.endsWithoutSeparator) {
+    // The quiet time counts from when the client read it, which is once it is there.
+    ASSERT_TRUE(waitUntil([&] { return server.delivered(); }));
+    pumpEvents(kBeyondQuietTime);
+  }
   ASSERT_TRUE(server.sendRoomMessage(kSender, QStringLiteral("after"), kRoom));
   const bool afterShown = program.waitForLine(chat, chatLine(kSender, QStringLiteral("after")), arrival.timeout);
   latency.stop();
@@ -186,9 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        false,
                        [](ProgramUnderTest& p) {
-                         const QByteArray replies = kProbeReply.repeated(kProbes);
+                         // One more probe, after them all, is answered right after their replies.
+                         const QByteArray replies = kProbeReply.repeated(kProbes + 1);
+                         EXPECT_TRUE(p.server().waitForBytes(replies.size() - kProbeReply.size()));
+                         ASSERT_TRUE(p.server().sendProbe());
                          EXPECT_TRUE(p.server().waitForBytes(replies.size()));
-                         pumpEvents(200ms);  // and no more than that
                          EXPECT_EQ(p.server().received().size(), replies.size());
                          EXPECT_EQ(p.server().received(), replies);
                        },

@@ -6,7 +6,10 @@
 
 #include <QDeadlineTimer>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+
+#include <linux/sockios.h>
 
 namespace yarnek::test {
 
@@ -144,6 +147,14 @@ bool TestServer::waitForText(const QString& needle, int connection, std::chrono:
   return waitUntil([&] { return receivedText(connection).contains(needle); }, timeout);
 }
 
+bool TestServer::delivered(int connection) const {
+  const Connection* c = connectionAt(connection);
+  if (c == nullptr || !c->socket || c->socket->state() != QAbstractSocket::ConnectedState) return false;
+  if (c->socket->bytesToWrite() > 0) return false;
+  int unacknowledged = 0;
+  return ::ioctl(int(c->socket->socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+}
+
 QTcpSocket* TestServer::openSocket() {
   Connection* c = connectionAt(kCurrent);
   if (c == nullptr || !c->socket || c->socket->state() != QAbstractSocket::ConnectedState) return nullptr;
@@ -190,8 +201,9 @@ bool TestServer::sendBytesCutAt(const QByteArray& bytes, const QList<qsizetype>&
     if (socket == nullptr || !writeNow(socket, bytes.sliced(from, end - from))) return false;
     from = end;
     if (from < bytes.size()) {
-      // The piece is on its way before the next one is written.
-      waitUntil([socket] { return socket->bytesToWrite() == 0; });
+      // The client's end holds the piece before the gap, so the gap is the
+      // client's to read it alone.
+      waitUntil([this] { return delivered(); });
       pumpEvents(gap);
     }
   }

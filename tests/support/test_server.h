@@ -75,6 +75,9 @@ class TestServer : public QObject {
                       std::chrono::milliseconds timeout = kDefaultWait);
   bool waitForText(const QString& needle, int connection = kCurrent,
                    std::chrono::milliseconds timeout = kDefaultWait);
+  // Whether the peer's end holds every byte written to the connection (its
+  // kernel acknowledged them), read or not; false for none open.
+  bool delivered(int connection = kCurrent) const;
 
   // Sending to the current connection; false when there is none open.
   // Each call is one write, handed to the kernel at once (as far as its
@@ -84,8 +87,9 @@ class TestServer : public QObject {
   // Several packets joined in one write.
   bool sendJoined(const QStringList& packets);
   // Cut into pieces of `pieceSize` bytes (1: every byte alone), or at the
-  // given byte offsets; each piece is its own write, and between pieces
-  // events run for `gap`, so an in-process client reads each one alone.
+  // given byte offsets; each piece is its own write. Each piece is delivered
+  // (events run meanwhile) before events run for `gap`, so an in-process
+  // client reads each one alone.
   bool sendInPieces(const QString& text, qsizetype pieceSize = 1,
                     std::chrono::milliseconds gap = std::chrono::milliseconds(2));
   bool sendCutAt(const QString& text, const QList<qsizetype>& cuts,

@@ -17,8 +17,6 @@
 namespace yarnek::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 // A plain client that keeps every arrival apart.
 struct RecordingClient {
   QTcpSocket socket;
@@ -87,8 +85,10 @@ TEST_P(TestServerPieces, ArriveAsScripted) {
   ASSERT_TRUE(GetParam().send(server, a, b));
   const QList<QByteArray> expected = GetParam().expected(aBytes, bBytes);
   ASSERT_TRUE(waitUntil([&] { return client.all().size() >= expected.join().size(); }));
-  pumpEvents(20ms);
-  EXPECT_EQ(client.arrivals, expected);
+  // A packet sent after them arrives alone, right after them: nothing more was on its way.
+  ASSERT_TRUE(server.send(b));
+  ASSERT_TRUE(waitUntil([&] { return client.all().size() >= expected.join().size() + bBytes.size(); }));
+  EXPECT_EQ(client.arrivals, expected + QList<QByteArray>{bBytes});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +148,7 @@ TEST_F(TestServerTest, HandlerAnswersPacketsCutAnywhere) {
   const QByteArray login = encodeWindows1252(MakeLoginPacket(QStringLiteral("abc")));
   client.socket.write(login.first(10));
   client.socket.flush();
-  pumpEvents(10ms);
+  ASSERT_TRUE(server.waitForBytes(10));
   client.socket.write(login.sliced(10));
   const QByteArray roomList = encodeWindows1252(server::MakeRoomListPacket(QStringLiteral("Lobby (0)/")));
   ASSERT_TRUE(waitUntil([&] { return client.all() == roomList; }));

@@ -35,4 +35,13 @@ void pumpEvents(std::chrono::milliseconds duration) {
   }
 }
 
+bool letPendingEventsRun(std::chrono::milliseconds timeout) {
+  int ticks = 0;
+  QTimer marker;
+  marker.setInterval(std::chrono::milliseconds(1));
+  QObject::connect(&marker, &QTimer::timeout, [&ticks] { ++ticks; });
+  marker.start();
+  return waitUntil([&ticks] { return ticks >= 3; }, timeout);
+}
+
 }  // namespace yarnek::test

@@ -15,4 +15,9 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 // Lets events run for the whole duration (to see that nothing more happens).
 void pumpEvents(std::chrono::milliseconds duration);
 
+// Lets events run until a 1 ms timer started now has ticked three times: by
+// then every event posted before has run, and every timer that short started
+// before and still running has ticked. False if that took past the timeout.
+bool letPendingEventsRun(std::chrono::milliseconds timeout = kDefaultWait);
+
 }  // namespace yarnek::test
