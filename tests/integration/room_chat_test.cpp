@@ -8,6 +8,7 @@
 #include "live_client.h"
 #include "qt_printers.h"
 #include "transcript_clicks.h"
+#include "window_manager_release.h"
 
 #include <QAction>
 #include <QApplication>
@@ -412,6 +413,7 @@ TEST(RoomChat, LogoutChangeRoomsAndTheCloseBoxLeaveTheRoomAndKeepTheConnection) 
     if (way.changesRooms) expected += wire({"A8", "94", "03", "10&", "abc"});
     EXPECT_TRUE(app.waitForReceived(expected)) << app.server().received().toHex(' ').toStdString();
     EXPECT_FALSE(chat->isVisible());
+    EXPECT_TRUE(waitUntilTheWindowManagerLetsGo(chat)) << "before the room window is shown again";
     EXPECT_EQ(app.transcriptLines(chat), QStringList());
     EXPECT_EQ(app.listEntries(chat, QStringLiteral("lstUsers")), QStringList());
     EXPECT_TRUE(app.loginWindow()->isVisible());
