@@ -5,6 +5,7 @@
 // transcript and "New messages below".
 // Addresses 127.0.0.70 to 127.0.0.79 and 127.0.0.170 to 127.0.0.171.
 
+#include "active_window.h"
 #include "live_client.h"
 #include "qt_printers.h"
 #include "transcript_clicks.h"
@@ -300,13 +301,19 @@ TEST(RoomChat, InAWrappedMessageUpAndDownMoveTheCaretBeforeTheyCallBack) {
   EXPECT_EQ(app.composeText(chat), QStringLiteral("d"));
 }
 
-// The window's controls in Tab order, from the transcript on.
+// The window's controls in Tab order, from the transcript on. Under a window
+// manager the keyboard focus moves only in the active window, which a window
+// just shown becomes when the manager has mapped and focused it.
 QStringList tabOrder(QWidget* window) {
+  window->activateWindow();
+  if (!waitForActiveWindow(window)) return {QStringLiteral("the window did not become active")};
   childNamed(window, QStringLiteral("txtChat"))->setFocus();
   QStringList order;
   for (int i = 0; i < 4; ++i) {
-    order << QApplication::focusWidget()->objectName();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return order << QStringLiteral("no control has the focus");
+    order << focused->objectName();
+    QTest::keyClick(focused, Qt::Key_Tab);
   }
   return order;
 }
