@@ -11,9 +11,9 @@ if(NOT status STREQUAL "0")
 endif()
 
 # Reads "-h, --help" and "--port <port>" as "-h=;--help=" and "--port=port".
-function(read_options spec out)
-  string(REGEX REPLACE "[<>\"]" "" spec "${spec}")
-  string(REGEX REPLACE "[ ,]+" ";" words "${spec}")
+function(read_options synopsis out)
+  string(REGEX REPLACE "[<>\"]" "" synopsis "${synopsis}")
+  string(REGEX REPLACE "[ ,]+" ";" words "${synopsis}")
   list(REMOVE_ITEM words "")
   set(options "")
   foreach(word IN LISTS words)
