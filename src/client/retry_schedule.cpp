@@ -1,6 +1,7 @@
 #include "client/retry_schedule.h"
 
-#include <QStringList>
+#include "program/environment_numbers.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,15 +18,9 @@ std::chrono::milliseconds RetrySchedule::delay(int attempt, double chance) const
 }
 
 RetrySchedule retryScheduleFromEnvironment() {
-  RetrySchedule schedule;
-  const QStringList parts = qEnvironmentVariable("YARNEK_RETRY").split(u',');
-  if (parts.size() != 2) return schedule;
-  bool firstOk = false;
-  bool longestOk = false;
-  const int first = parts[0].toInt(&firstOk);
-  const int longest = parts[1].toInt(&longestOk);
-  if (!firstOk || !longestOk || first < 1 || longest < first) return schedule;
-  return RetrySchedule{std::chrono::milliseconds(first), std::chrono::milliseconds(longest)};
+  const std::optional<QList<int>> given = positiveNumbersFromEnvironment("YARNEK_RETRY", 2);
+  if (!given || (*given)[1] < (*given)[0]) return {};
+  return RetrySchedule{std::chrono::milliseconds((*given)[0]), std::chrono::milliseconds((*given)[1])};
 }
 
 }  // namespace yarnek

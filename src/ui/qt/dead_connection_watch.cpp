@@ -1,6 +1,7 @@
 #include "ui/qt/dead_connection_watch.h"
 
-#include <QStringList>
+#include "program/environment_numbers.h"
+
 #include <QtGlobal>
 
 #include <linux/sockios.h>
@@ -19,20 +20,11 @@ bool setOption(int descriptor, int level, int name, int value) {
 }  // namespace
 
 std::optional<DeadConnectionTimes> deadConnectionTimesFromEnvironment() {
-  const QString given = qEnvironmentVariable("YARNEK_DEAD_CONNECTION").trimmed();
-  DeadConnectionTimes times;
-  if (given.isEmpty()) return times;
-  if (given == QLatin1String("off")) return std::nullopt;
-  const QStringList parts = given.split(u',');
-  if (parts.size() != 4) return times;
-  bool ok[4] = {};
-  const int idle = parts[0].toInt(&ok[0]);
-  const int interval = parts[1].toInt(&ok[1]);
-  const int probes = parts[2].toInt(&ok[2]);
-  const int unacknowledged = parts[3].toInt(&ok[3]);
-  if (!(ok[0] && ok[1] && ok[2] && ok[3]) || idle < 1 || interval < 1 || probes < 1 || unacknowledged < 1) return times;
-  return DeadConnectionTimes{std::chrono::seconds(idle), std::chrono::seconds(interval), probes,
-                             std::chrono::milliseconds(unacknowledged)};
+  if (qEnvironmentVariable("YARNEK_DEAD_CONNECTION").trimmed() == QLatin1String("off")) return std::nullopt;
+  const std::optional<QList<int>> given = positiveNumbersFromEnvironment("YARNEK_DEAD_CONNECTION", 4);
+  if (!given) return DeadConnectionTimes{};
+  return DeadConnectionTimes{std::chrono::seconds((*given)[0]), std::chrono::seconds((*given)[1]), (*given)[2],
+                             std::chrono::milliseconds((*given)[3])};
 }
 
 bool watchForDeadConnection(int descriptor, const DeadConnectionTimes& times) {
