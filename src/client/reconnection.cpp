@@ -15,11 +15,11 @@ Reconnection::Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roo
       conversations_(conversations),
       schedule_(schedule),
       chance_(std::move(chance)),
-      retryTimer_(toolkit.createTimer(schedule.first, [this] { attemptNow(); })) {
-  toolkit_.watchNetworkReturn([this] { networkMayBeBack(); });
-}
+      retryTimer_(toolkit.createTimer(schedule.first, [this] { attemptNow(); })) {}
 
-Reconnection::~Reconnection() { toolkit_.watchNetworkReturn({}); }
+Reconnection::~Reconnection() {
+  if (retrying_) toolkit_.watchNetworkReturn({});
+}
 
 bool Reconnection::roomListArrived(QStringView rooms) {
   userLeft_ = false;
@@ -62,6 +62,10 @@ void Reconnection::connectionLost(bool wasLoggedIn) {
   if (!reconnect) return;
   retrying_ = true;
   attempt_ = 0;
+  // Only while retrying: the watch reaches the system bus and loads Qt's
+  // network backend, which a session that never loses its connection needs
+  // neither at start nor while it lasts.
+  toolkit_.watchNetworkReturn([this] { networkMayBeBack(); });
   retryLater();
 }
 
@@ -92,6 +96,7 @@ void Reconnection::networkMayBeBack() {
 }
 
 void Reconnection::stopRetrying() {
+  if (retrying_) toolkit_.watchNetworkReturn({});
   retrying_ = false;
   attempt_ = 0;
   if (retryTimer_->isEnabled()) retryTimer_->setEnabled(false);
