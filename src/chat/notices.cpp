@@ -32,4 +32,10 @@ QString connectionBack(std::chrono::seconds away) {
          QStringLiteral(". What was written meanwhile did not reach you.");
 }
 
+QString roomGone(const QString& room) {
+  return QStringLiteral("The room \"") + room +
+         QStringLiteral("\" is no longer on the server, so you are in no room now and nothing you send here "
+                        "will arrive. Pick a room from the room list to go on.");
+}
+
 }  // namespace yarnek::notices

@@ -34,4 +34,8 @@ QString messageNotDelivered(const QString& message);
 // The connection is back after `away`.
 QString connectionBack(std::chrono::seconds away);
 
+// The connection came back, but the server no longer has `room` (it keeps
+// its rooms only while it runs): the user is in no room until they pick one.
+QString roomGone(const QString& room);
+
 }  // namespace yarnek::notices

@@ -50,6 +50,7 @@ void RoomChat::enterRoom(const QString& room) {
   lossTold_ = false;
   chat.lstUsers().clear();
   AddRoomBanner(chat.txtChat(), room, QStringLiteral("Chat with new people, Enjoy!"));
+  if (presence_) presence_->userEntered(room);
   chat.show();
 }
 
@@ -178,18 +179,28 @@ void RoomChat::connectionBack(std::chrono::seconds away) {
   if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::connectionBack(away));
 }
 
+void RoomChat::roomGone(const QString& room) {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::roomGone(room));
+}
+
 // --- Send and leaving
 
 void RoomChat::send() {
   composeSender_.send([this](const QString& message) -> std::optional<QString> {
     const QString title = toolkit_.chatWindow().caption();
     const std::optional<QStringView> room = roomInTitle(title);
-    if (!room) return std::nullopt;
+    // Sent to a room the server does not have the user in, it would go
+    // nowhere: it is written as not sent instead.
+    if (!room || (presence_ && !presence_->inRoom())) return std::nullopt;
     return MakeRoomMessagePacket(session_.MyNick(), message, room->toString());
   });
 }
 
 void RoomChat::leaveRoom() {
+  // First: the LeaveRoom lets events run, and a room list arriving meanwhile
+  // must not take the session back into the room being left.
+  if (presence_) presence_->userLeaving();
   ui::ChatView& chat = toolkit_.chatWindow();
   // A window that was never in a room has nobody to tell.
   const QString title = chat.caption();
@@ -202,7 +213,6 @@ void RoomChat::leaveRoom() {
   lossTold_ = false;
   chat.lstUsers().clear();
   session_.SetStatus(QStringLiteral("Offline"));
-  if (onLeave_) onLeave_();
 }
 
 }  // namespace yarnek

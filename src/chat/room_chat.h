@@ -4,6 +4,7 @@
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
 #include "chat/compose_box_sender.h"
+#include "chat/room_presence.h"
 #include "chat/unread_messages.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
@@ -21,13 +22,13 @@ class RoomChat : public ui::ChatWindowEvents {
  public:
   // Opens a private conversation with the nickname picked in the user list.
   using PrivateChatOpener = std::function<void(const QString& nickname)>;
-  // The user leaves the room: Logout, Change Rooms or the close box.
-  using LeaveHandler = std::function<void()>;
 
   RoomChat(ui::Toolkit& toolkit, Session& session);
 
   void setPrivateChatOpener(PrivateChatOpener opener) { openPrivateChat_ = std::move(opener); }
-  void setLeaveHandler(LeaveHandler handler) { onLeave_ = std::move(handler); }
+  // The session's state, told of the user's entering and leaving and asked
+  // whether a message can reach the room; without one, it always can.
+  void setPresence(RoomPresence* presence) { presence_ = presence; }
   // Where lines naming the user are counted while the window is not active.
   void setUnreadMessages(UnreadMessages* unread) { unread_ = unread; }
 
@@ -55,6 +56,9 @@ class RoomChat : public ui::ChatWindowEvents {
   void markUndelivered();
   // The session is back after `away`: one notice, where the loss was told.
   void connectionBack(std::chrono::seconds away);
+  // The session came back but the server no longer lists `room`: the
+  // window, still showing it, says that the user is in no room now.
+  void roomGone(const QString& room);
 
   // ui::ChatWindowEvents
   void sendClicked() override;
@@ -75,7 +79,7 @@ class RoomChat : public ui::ChatWindowEvents {
   ui::Toolkit& toolkit_;
   Session& session_;
   PrivateChatOpener openPrivateChat_;
-  LeaveHandler onLeave_;
+  RoomPresence* presence_ = nullptr;
   UnreadMessages* unread_ = nullptr;
   ComposeBoxSender composeSender_;
   bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return

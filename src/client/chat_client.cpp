@@ -25,7 +25,7 @@ struct ChatClient::Parts final : PacketReceiver {
                                      : [] { return QRandomGenerator::global()->generateDouble(); }),
         unread(toolkit) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
-    roomChat.setLeaveHandler([this] { reconnection.userLeft(); });
+    roomChat.setPresence(&reconnection);
     roomChat.setUnreadMessages(&unread);
     conversations.setUnreadMessages(&unread);
     session.setConnectionListener(&reconnection);
@@ -36,9 +36,21 @@ struct ChatClient::Parts final : PacketReceiver {
 
   void roomListArrived(QStringView rooms) override {
     session.loginAnswered();
-    if (!reconnection.roomListArrived(rooms)) roomList.roomListArrived(rooms);
+    switch (reconnection.roomListArrived(rooms)) {
+      case Reconnection::RoomListUse::Taken:
+        return;
+      case Reconnection::RoomListUse::ShowWithoutActivating:
+        roomList.roomListArrived(rooms, RoomList::Showing::WithoutActivating);
+        return;
+      case Reconnection::RoomListUse::Show:
+        roomList.roomListArrived(rooms);
+        return;
+    }
   }
-  void userListArrived(QStringView users) override { roomChat.userListArrived(users); }
+  void userListArrived(QStringView users) override {
+    reconnection.userListArrived();
+    roomChat.userListArrived(users);
+  }
   void roomMessageArrived(QStringView sender, QStringView text, QStringView room) override {
     roomChat.roomMessageArrived(sender, text, room);
   }

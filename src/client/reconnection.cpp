@@ -6,6 +6,17 @@
 #include <utility>
 
 namespace yarnek {
+namespace {
+
+using Phase = Reconnection::Phase;
+
+// The phases in which the client itself is getting a connection back, and a
+// wake from sleep or the network's return is worth hearing of.
+bool retrying(Phase phase) {
+  return phase == Phase::Waiting || phase == Phase::Connecting || phase == Phase::AwaitingRoomList;
+}
+
+}  // namespace
 
 Reconnection::Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat,
                            ConversationTable& conversations, RetrySchedule schedule, Chance chance)
@@ -15,91 +26,225 @@ Reconnection::Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roo
       conversations_(conversations),
       schedule_(schedule),
       chance_(std::move(chance)),
-      retryTimer_(toolkit.createTimer(schedule.first, [this] { attemptNow(); })) {}
+      timer_(toolkit.createTimer(schedule.first, [this] { timerElapsed(); })) {}
 
 Reconnection::~Reconnection() {
-  if (retrying_) toolkit_.watchNetworkReturn({});
+  if (retrying(phase_)) toolkit_.watchNetworkReturn({});
 }
 
-bool Reconnection::roomListArrived(QStringView rooms) {
-  userLeft_ = false;
-  if (!outage_) return false;
-  const Outage outage = *std::exchange(outage_, std::nullopt);
-  const bool automatic = retrying_;
-  stopRetrying();
+// --- what the server answers
 
-  const auto away =
-      std::chrono::duration_cast<std::chrono::seconds>(toolkit_.monotonicNow() - outage.since);
-  roomChat_.connectionBack(away);
-  conversations_.connectionBack(away);
-
-  if (!automatic || !outage.room || !roomListHolds(rooms, *outage.room)) return false;
-  session_.SendToServer(MakeJoinRoomPacket(*outage.room, session_.MyNick()));
-  return true;
+Reconnection::RoomListUse Reconnection::roomListArrived(QStringView rooms) {
+  switch (phase_) {
+    case Phase::AwaitingRoomList:
+      endOutage();
+      if (room_ && roomListHolds(rooms, *room_)) {
+        enter(Phase::Rejoining);
+        armTimer(kRejoinBound);
+        session_.SendToServer(MakeJoinRoomPacket(*room_, session_.MyNick()));
+        return RoomListUse::Taken;
+      }
+      [[fallthrough]];
+    case Phase::Rejoining:  // a join the server refused is answered with its room list
+      enter(Phase::LoggedIn);
+      if (const std::optional<QString> room = std::exchange(room_, std::nullopt)) roomChat_.roomGone(*room);
+      // Nothing the server does moves the keyboard: the user may be typing elsewhere.
+      return RoomListUse::ShowWithoutActivating;
+    case Phase::Idle:
+    case Phase::LoggingIn:
+      enter(Phase::LoggedIn);
+      room_.reset();
+      roomConnection_.reset();
+      endOutage();
+      return RoomListUse::Show;
+    case Phase::LoggedIn:
+    case Phase::InRoom:
+    case Phase::Waiting:
+    case Phase::Connecting:
+      break;
+  }
+  return RoomListUse::Show;
 }
 
-void Reconnection::userLeft() {
-  userLeft_ = true;
-  stopRetrying();
+// The server answers a join with the room's user list.
+void Reconnection::userListArrived() {
+  if (phase_ != Phase::Rejoining) return;
+  enter(Phase::InRoom);
+  roomConnection_ = session_.liveConnection();
+}
+
+// --- the room window
+
+bool Reconnection::inRoom() const {
+  if (phase_ != Phase::InRoom && phase_ != Phase::LoggingIn) return false;
+  return roomConnection_ && roomConnection_ == session_.liveConnection();
+}
+
+void Reconnection::userEntered(const QString& room) {
+  room_ = room;
+  if (retrying(phase_)) return;  // taken back into it on the return
+  enter(Phase::InRoom);
+  roomConnection_ = session_.liveConnection();
+}
+
+void Reconnection::userLeaving() {
+  if (phase_ == Phase::Connecting || phase_ == Phase::AwaitingRoomList) abandonAttempt();
+  enter(Phase::Idle);
+  room_.reset();
+  roomConnection_.reset();
+}
+
+// --- the connection
+
+void Reconnection::connected() {
+  if (phase_ != Phase::Connecting) return;
+  enter(Phase::AwaitingRoomList);
+  armTimer(kLoginAnswerBound);
 }
 
 void Reconnection::connectionLost(bool wasLoggedIn) {
-  if (retrying_) {  // an attempt failed after it connected: the server refused the Login or went again
+  switch (phase_) {
+    case Phase::Connecting:
+    case Phase::AwaitingRoomList:
+    case Phase::Rejoining:  // an attempt that connected failed: the server refused the Login or went again
+      roomChat_.markUndelivered();
+      conversations_.markUndelivered();
+      waitForNextAttempt();
+      return;
+    case Phase::LoggedIn:
+    case Phase::InRoom:
+      if (wasLoggedIn) {
+        beginOutage();
+        return;
+      }
+      break;
+    case Phase::Idle:
+    case Phase::LoggingIn:
+    case Phase::Waiting:
+      break;
+  }
+  if (phase_ != Phase::Idle) {
+    enter(Phase::Idle);
+    room_.reset();
+    roomConnection_.reset();
+  }
+  if (lostSince_) {  // the user's own attempt, while the windows still wait for the return
     roomChat_.markUndelivered();
     conversations_.markUndelivered();
-    retryLater();
     return;
   }
-  if (outage_) {  // the user's own attempt, while the windows still wait for the return
-    roomChat_.markUndelivered();
-    conversations_.markUndelivered();
-    return;
-  }
-  const bool reconnect = wasLoggedIn && !userLeft_;
-  if (reconnect) outage_ = Outage{toolkit_.monotonicNow(), roomChat_.shownRoom()};
-  roomChat_.connectionLost(reconnect);
-  conversations_.connectionLost(reconnect);
-  if (!reconnect) return;
-  retrying_ = true;
-  attempt_ = 0;
-  // Only while retrying: the watch reaches the system bus and loads Qt's
-  // network backend, which a session that never loses its connection needs
-  // neither at start nor while it lasts.
-  toolkit_.watchNetworkReturn([this] { networkMayBeBack(); });
-  retryLater();
+  roomChat_.connectionLost(false);
+  conversations_.connectionLost(false);
 }
 
 void Reconnection::connectFailed() {
-  if (retrying_) retryLater();
+  if (phase_ == Phase::Connecting) {
+    waitForNextAttempt();
+  } else if (phase_ == Phase::LoggingIn) {
+    enter(Phase::Idle);
+    room_.reset();
+    roomConnection_.reset();
+  }
 }
 
 void Reconnection::loginClicked() {
-  userLeft_ = false;
-  stopRetrying();
+  // The attempt's connect would otherwise finish during the Login's pause,
+  // under the nickname just typed, on a connection about to be dropped.
+  if (phase_ == Phase::Connecting || phase_ == Phase::AwaitingRoomList) abandonAttempt();
+  // The room stays reachable until the Login's connect closes its connection.
+  if (phase_ != Phase::InRoom) {
+    room_.reset();
+    roomConnection_.reset();
+  }
+  enter(Phase::LoggingIn);
 }
 
-void Reconnection::retryLater() {
-  retryTimer_->setInterval(schedule_.delay(attempt_++, chance_()));
-  retryTimer_->setEnabled(true);
+// --- coming back
+
+void Reconnection::beginOutage() {
+  lostSince_ = toolkit_.monotonicNow();
+  if (phase_ != Phase::InRoom) room_.reset();
+  roomConnection_.reset();
+  attempt_ = 0;
+  waitForNextAttempt();
+  roomChat_.connectionLost(true);
+  conversations_.connectionLost(true);
+}
+
+void Reconnection::endOutage() {
+  if (!lostSince_) return;
+  const auto away =
+      std::chrono::duration_cast<std::chrono::seconds>(toolkit_.monotonicNow() - *std::exchange(lostSince_, {}));
+  roomChat_.connectionBack(away);
+  conversations_.connectionBack(away);
+}
+
+void Reconnection::waitForNextAttempt() {
+  enter(Phase::Waiting);
+  armTimer(schedule_.delay(attempt_++, chance_()));
 }
 
 void Reconnection::attemptNow() {
-  retryTimer_->setEnabled(false);
+  enter(Phase::Connecting);
   session_.reconnect();
+}
+
+void Reconnection::timerElapsed() {
+  switch (phase_) {
+    case Phase::Waiting:
+      attemptNow();
+      return;
+    case Phase::AwaitingRoomList:  // no answer to the Login: the attempt failed
+      abandonAttempt();
+      session_.SetStatus(QStringLiteral("Connection Error"));
+      waitForNextAttempt();
+      return;
+    case Phase::Rejoining:
+      enter(Phase::InRoom);
+      roomConnection_ = session_.liveConnection();
+      return;
+    case Phase::Idle:
+    case Phase::LoggingIn:
+    case Phase::LoggedIn:
+    case Phase::InRoom:
+    case Phase::Connecting:
+      break;
+  }
+  timer_->setEnabled(false);
 }
 
 // Only while waiting: an attempt under way is left to finish.
 void Reconnection::networkMayBeBack() {
-  if (!retrying_ || !retryTimer_->isEnabled()) return;
+  if (phase_ != Phase::Waiting) return;
   attempt_ = 0;
   attemptNow();
 }
 
-void Reconnection::stopRetrying() {
-  if (retrying_) toolkit_.watchNetworkReturn({});
-  retrying_ = false;
-  attempt_ = 0;
-  if (retryTimer_->isEnabled()) retryTimer_->setEnabled(false);
+void Reconnection::abandonAttempt() {
+  session_.abandonConnection();
+  roomChat_.markUndelivered();
+  conversations_.markUndelivered();
+}
+
+void Reconnection::armTimer(std::chrono::milliseconds interval) {
+  timer_->setInterval(interval);
+  timer_->setEnabled(true);
+}
+
+// Each phase arms the timer for itself. The network watch runs only while
+// retrying: it reaches the system bus and loads Qt's network backend, which
+// a session that never loses its connection needs neither at start nor
+// while it lasts.
+void Reconnection::enter(Phase next) {
+  const bool watched = retrying(phase_);
+  phase_ = next;
+  if (timer_->isEnabled()) timer_->setEnabled(false);
+  if (watched == retrying(next)) return;
+  if (watched) {
+    toolkit_.watchNetworkReturn({});
+  } else {
+    toolkit_.watchNetworkReturn([this] { networkMayBeBack(); });
+  }
 }
 
 }  // namespace yarnek

@@ -60,6 +60,8 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   void connected() override {
     established = true;
     const std::weak_ptr<const bool> guard = alive;
+    if (listener) listener->connected();
+    if (guard.expired() || !established) return;
     owner.SendToServer(MakeLoginPacket(myNick));
     // Events ran inside the send: the connection may have failed or a new
     // Login may be under way, and "Connected" would then be untrue.
@@ -79,10 +81,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
 
   void errorOccurred(int, const QString&) override {
     const bool wasEstablished = std::exchange(established, false);
-    if (wasEstablished) {
-      // A server that never answered the Login dropped what came after it.
-      lost = {connection, loggedIn ? socket.bytesSent() - socket.unacknowledgedBytes() : 0};
-    }
+    if (wasEstablished) noteLoss();
     owner.SetStatus(QStringLiteral("Connection Error"));
     if (!listener) return;
     if (wasEstablished) listener->connectionLost(std::exchange(loggedIn, false));
@@ -90,6 +89,10 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   }
 
   // --- helpers
+  // How far the server got with the connection that ends now; a server that
+  // never answered the Login dropped what came after it.
+  void noteLoss() { lost = {connection, loggedIn ? socket.bytesSent() - socket.unacknowledgedBytes() : 0}; }
+
   void connectToServer(const QString& address) {
     socket.close();
     established = false;
@@ -184,6 +187,20 @@ void Session::loginAnswered() { state_->loggedIn = state_->established; }
 void Session::reconnect() {
   SetStatus(QStringLiteral("Connecting"));
   state_->connectToServer(state_->server);
+}
+
+void Session::abandonConnection() {
+  State& state = *state_;
+  if (std::exchange(state.established, false)) state.noteLoss();  // read before the close forgets the counts
+  state.loggedIn = false;
+  state.socket.close();
+  state.framer->reset();  // nothing half-read of it is handed on later
+  state.armWaitTimer();
+}
+
+std::optional<quint64> Session::liveConnection() const {
+  if (!state_->established || state_->socket.state() != ui::Socket::StateConnected) return std::nullopt;
+  return state_->connection;
 }
 
 void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().setPanelText(1, text); }

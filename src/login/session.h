@@ -31,6 +31,9 @@ class ConnectionListener {
   virtual void connectionLost(bool wasLoggedIn) = 0;
   // A connect that never got through.
   virtual void connectFailed() = 0;
+  // A connect got through; the Login goes out right after, and what the
+  // server answers may arrive while it does.
+  virtual void connected() = 0;
   // The user clicked Login: a new connection of the user's own begins.
   virtual void loginClicked() = 0;
 };
@@ -69,6 +72,12 @@ class Session : public PacketSender {
   // Connects again, without the login pause, to the server of the last
   // Login, and logs in with the same nickname once connected.
   void reconnect();
+  // Gives up on the connection or the connect under way, which the client
+  // made itself: it is closed, nothing more of it is raised, and what was
+  // sent on it counts as for a connection lost (isUndelivered).
+  void abandonConnection();
+  // The number of the connection that is up now, nothing while none is.
+  std::optional<quint64> liveConnection() const;
 
   // Panel 1 of the login window's status bar.
   void SetStatus(const QString& text);

@@ -34,12 +34,16 @@ bool roomListHolds(QStringView rooms, QStringView room) {
 RoomList::RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat)
     : toolkit_(toolkit), session_(session), roomChat_(roomChat) {}
 
-void RoomList::roomListArrived(QStringView rooms) {
+void RoomList::roomListArrived(QStringView rooms, Showing showing) {
   ui::RoomsView& window = toolkit_.loadRoomsWindow();
   ui::TreeList& list = window.lstRooms();
   list.clear();
   for (QStringView entry : slashTerminatedEntries(rooms)) list.add(entry.toString());
-  window.show();
+  if (showing == Showing::WithoutActivating) {
+    window.showWithoutActivating();
+  } else {
+    window.show();
+  }
 }
 
 void RoomList::createRoomClicked() {

@@ -19,8 +19,12 @@ class RoomList : public ui::RoomsWindowEvents {
  public:
   RoomList(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat);
 
+  // How the window shows: activated when the user's own step asked for the
+  // list, without the keyboard when the client came back by itself.
+  enum class Showing { Activated, WithoutActivating };
+
   // The RoomList branch of the dispatcher: replaces the entries and shows the window.
-  void roomListArrived(QStringView rooms);
+  void roomListArrived(QStringView rooms, Showing showing = Showing::Activated);
 
   // ui::RoomsWindowEvents
   void createRoomClicked() override;

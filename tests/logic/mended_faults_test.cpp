@@ -48,6 +48,7 @@ TEST_F(MendedFaults, TheTranscriptSaysWhenTheConnectionIsLostInARoom) {
   EXPECT_TRUE(toolkit.chat() == nullptr || !transcript().contains(notices::ConnectionLost))
       << "not in a room: nothing to say it in";
 
+  toolkit.sinks().login->loginClicked();
   socket.acceptConnect();
   join("Lobby");
   socket.dropConnection();

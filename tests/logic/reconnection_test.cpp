@@ -7,6 +7,8 @@
 #include "client/retry_schedule.h"
 #include "client_fixture.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
 #include <functional>
 
@@ -126,11 +128,17 @@ TEST_F(Reconnecting, BackInTheRoomWhenTheServerStillListsIt) {
 
     EXPECT_EQ(client.socket.sent().contains(MakeJoinRoomPacket("Lobby", "me")), c.rejoins);
     EXPECT_EQ(client.toolkit.rooms() != nullptr && client.toolkit.rooms()->isVisible(), !c.rejoins);
+    // Nothing the server does moves the keyboard: the user may be typing elsewhere.
+    EXPECT_EQ(client.callsSince(from).filter(QRegularExpression("^frmRooms\\.Show")),
+              c.rejoins ? QStringList() : QStringList{"frmRooms.ShowWithoutActivating"});
     EXPECT_EQ(client.callsSince(from).filter(QStringLiteral("frmChat.txtChat.Text=")), QStringList())
         << "the transcript is kept";
     const QString back = notices::connectionBack(68s);
     EXPECT_TRUE(back.contains("1 minute 8 seconds")) << back.toStdString();
-    const QStringList room = client.lines(client.chat().transcript);
+    QStringList room = client.lines(client.chat().transcript);
+    if (!c.rejoins) {
+      ASSERT_EQ(room.takeLast(), notices::roomGone("Lobby")) << "the room window says its room is gone";
+    }
     EXPECT_EQ(room.mid(room.size() - 3),
               QStringList({"Ann: hello", notices::ConnectionLostReconnecting, back}));
     EXPECT_EQ(client.lines(client.conversation().transcript),
@@ -296,6 +304,193 @@ TEST_F(Reconnecting, ALossInsideTheSendNamesTheMessageBeingSent) {
   const QStringList room = lines(chat().transcript);
   EXPECT_EQ(room.mid(room.size() - 3),
             QStringList({notices::ConnectionLostReconnecting, "me: hi", notices::messageNotDelivered("hi")}));
+}
+
+// How far coming back has got, each step reached from the loss.
+struct ComingBackStep {
+  const char* name;
+  std::function<void(ReconnectingClient&)> reach;
+};
+
+void answerTheLogin(ReconnectingClient& c, const QString& rooms) {
+  ASSERT_TRUE(c.nextAttempt());
+  c.socket.acceptConnect();
+  c.socket.arrive(roomListPacket(rooms));
+}
+
+const ComingBackStep kWaiting{"waiting", [](ReconnectingClient&) {}};
+const ComingBackStep kConnecting{"connecting", [](ReconnectingClient& c) { ASSERT_TRUE(c.nextAttempt()); }};
+const ComingBackStep kAwaitingRoomList{"awaiting the room list", [](ReconnectingClient& c) {
+                                         ASSERT_TRUE(c.nextAttempt());
+                                         c.socket.acceptConnect();
+                                       }};
+const ComingBackStep kRejoining{"rejoining", [](ReconnectingClient& c) { answerTheLogin(c, "Lobby (1)/"); }};
+const ComingBackStep kRoomGone{"the room is gone", [](ReconnectingClient& c) { answerTheLogin(c, "Chess (1)/"); }};
+
+// Until the server has the user in the room again, a message typed there
+// would go nowhere (or, on the new connection, to a server that has the
+// user in no room): it is written as not sent, and nothing goes out.
+TEST_F(Reconnecting, ARoomMessageBeforeTheRejoinIsConfirmedIsWrittenAsNotSent) {
+  for (const ComingBackStep& step : {kWaiting, kConnecting, kAwaitingRoomList, kRejoining, kRoomGone}) {
+    SCOPED_TRACE(step.name);
+    ReconnectingClient client;
+    client.socket.dropConnection();
+    step.reach(client);
+    client.socket.clearSent();
+    client.typeAndPressEnter("anyone?");
+    EXPECT_EQ(client.socket.sent().filter("anyone?"), QStringList());
+    const QStringList room = client.lines(client.chat().transcript);
+    EXPECT_EQ(room.mid(room.size() - 2), QStringList({"me: anyone?", notices::MessageNotSent}));
+    EXPECT_EQ(client.chat().compose.text(), QString()) << "the box gives it back on Up, as any message";
+  }
+}
+
+// The server answers a join with the room's user list; one that never does
+// is taken to have the user in the room once the rejoin's bound has passed.
+TEST_F(Reconnecting, TheRejoinIsConfirmedByTheUserListOrTakenAsDoneAfterItsBound) {
+  const struct {
+    const char* name;
+    std::function<void(ReconnectingClient&)> confirm;
+  } cases[] = {
+      {"the user list arrives", [](ReconnectingClient& c) { c.socket.arrive(userListPacket("Ann/me/")); }},
+      {"no user list, the bound passes", [](ReconnectingClient& c) { c.toolkit.advanceClock(20s); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconnectingClient client;
+    client.socket.dropConnection();
+    kRejoining.reach(client);
+    if (std::string_view(c.name).starts_with("no")) {
+      client.toolkit.advanceClock(20s - 1ms);
+      client.typeAndPressEnter("early");
+      EXPECT_EQ(client.socket.sent().filter("early"), QStringList());
+    }
+    c.confirm(client);
+    client.socket.clearSent();
+    client.typeAndPressEnter("back");
+    EXPECT_EQ(client.socket.sent(), QStringList{MakeRoomMessagePacket("me", "back", "Lobby")});
+    EXPECT_EQ(client.lines(client.chat().transcript).back(), "me: back");
+  }
+}
+
+// The user list can arrive while the JoinRoom's own send lets events run.
+TEST_F(Reconnecting, AUserListArrivingInsideTheRejoinsSendConfirmsIt) {
+  socket.dropConnection();
+  kAwaitingRoomList.reach(*this);
+  toolkit.duringNextPump([&] { socket.arrive(userListPacket("Ann/me/")); });
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  ASSERT_EQ(socket.sent().last(), MakeJoinRoomPacket("Lobby", "me"));
+  socket.clearSent();
+  typeAndPressEnter("back");
+  EXPECT_EQ(socket.sent(), QStringList{MakeRoomMessagePacket("me", "back", "Lobby")});
+}
+
+// The protocol has no refusal: a server that still holds the nickname, or
+// one that hangs while its kernel accepts, never answers the Login.
+TEST_F(Reconnecting, AnAttemptWhoseLoginIsNeverAnsweredFailsAfterItsBoundAndTheScheduleGoesOn) {
+  chance = 1.0;
+  socket.dropConnection();
+  ASSERT_EQ(connectsDuring(2s), 1);
+  socket.acceptConnect();
+  ASSERT_EQ(socket.sent().last(), MakeLoginPacket("me"));
+  conversation().compose.type("meanwhile");
+  conversation().events.sendClicked();
+  qsizetype from = mark();
+  toolkit.advanceClock(20s - 1ms);
+  EXPECT_EQ(callsSince(from).filter("Ws."), QStringList{});
+  from = mark();
+  toolkit.advanceClock(1ms);
+  EXPECT_EQ(callsSince(from).filter("Ws."), QStringList{"Ws.Close"});
+  EXPECT_EQ(toolkit.login().status.panelText(1), "Connection Error");
+  EXPECT_EQ(lines(conversation().transcript).back(), notices::messageNotDelivered("meanwhile"))
+      << "a server that never answered the Login dropped what came after it";
+  EXPECT_EQ(connectsDuring(4s - 1ms), 0);
+  EXPECT_EQ(connectsDuring(1ms), 1);
+  socket.acceptConnect();
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  EXPECT_EQ(socket.sent().last(), MakeJoinRoomPacket("Lobby", "me"));
+}
+
+// Leaving ends coming back before the LeaveRoom's send lets events run: a
+// room list arriving then must not take the user back into the room.
+TEST_F(Reconnecting, LeavingWhileComingBackNeverTakesTheUserBackIntoTheRoom) {
+  const struct {
+    const char* name;
+    std::function<void(ReconnectingClient&)> leave;
+  } ways[] = {
+      {"Logout", [](ReconnectingClient& c) { c.toolkit.sinks().chat->logoutClicked(); }},
+      {"the close box",
+       [](ReconnectingClient& c) {
+         bool cancel = false;
+         c.toolkit.sinks().chat->unloadRequested(cancel);
+       }},
+  };
+  for (const auto& way : ways) {
+    for (const ComingBackStep& step : {kWaiting, kConnecting, kAwaitingRoomList, kRejoining}) {
+      SCOPED_TRACE(testing::Message() << way.name << " while " << step.name);
+      ReconnectingClient client;
+      client.socket.dropConnection();
+      step.reach(client);
+      client.socket.clearSent();
+      client.toolkit.duringNextPump([&client] {
+        if (client.socket.state() == ui::Socket::StateConnected) client.socket.arrive(roomListPacket("Lobby (2)/"));
+      });
+      const qsizetype from = client.mark();
+      way.leave(client);
+      client.toolkit.advanceClock(10min);
+      EXPECT_EQ(client.socket.sent().filter(MakeJoinRoomPacket("Lobby", "me")), QStringList());
+      EXPECT_EQ(client.callsSince(from).filter(kConnect), QStringList());
+      EXPECT_FALSE(client.chat().isVisible());
+      EXPECT_EQ(client.toolkit.login().status.panelText(1), "Offline");
+      // An attempt not yet back in the room was the client's own: it ends with the retrying.
+      const bool attemptUnderWay = step.name == kConnecting.name || step.name == kAwaitingRoomList.name;
+      EXPECT_EQ(client.callsSince(from).contains("Ws.Close"), attemptUnderWay);
+    }
+  }
+}
+
+// The user's Login takes the nickname before its pause; an attempt still
+// under way must not finish during the pause under that nickname.
+TEST_F(Reconnecting, ALoginDuringAnAttemptEndsTheAttemptBeforeItsPause) {
+  for (const ComingBackStep& step : {kConnecting, kAwaitingRoomList}) {
+    SCOPED_TRACE(step.name);
+    ReconnectingClient client;
+    client.socket.dropConnection();
+    step.reach(client);
+    client.toolkit.login().nick.type("you");
+    client.socket.clearSent();
+    client.toolkit.duringNextPump([&client] {
+      client.socket.acceptConnect();  // the attempt's connect gets through now, if it is still under way
+      if (client.socket.state() == ui::Socket::StateConnected) client.socket.arrive(roomListPacket("Lobby (1)/"));
+    });
+    const qsizetype from = client.mark();
+    client.toolkit.sinks().login->loginClicked();
+
+    const QStringList calls = client.callsSince(from);
+    const qsizetype pause = calls.indexOf("Pause=1000");
+    ASSERT_GE(pause, 0);
+    EXPECT_TRUE(calls.first(pause).contains("Ws.Close")) << "the attempt is dropped before the pause";
+    EXPECT_EQ(client.socket.sent(), QStringList()) << "nothing went out during the pause";
+    EXPECT_EQ(client.lines(client.chat().transcript).filter("Connected again"), QStringList());
+    client.socket.acceptConnect();
+    EXPECT_EQ(client.socket.sent(), QStringList{MakeLoginPacket("you")});
+  }
+}
+
+// A Login of the user's own starts a new connection: the room window still
+// shows the room, but the server has the user in it only until the pause
+// ends and the old connection closes.
+TEST_F(ClientTest, ARoomMessageAfterTheUsersOwnLoginConnectsAgainIsWrittenAsNotSent) {
+  join("Lobby");
+  toolkit.duringNextPump([&] { typeAndPressEnter("during the pause"); });
+  toolkit.sinks().login->loginClicked();
+  EXPECT_TRUE(socket.sent().contains(MakeRoomMessagePacket("me", "during the pause", "Lobby")));
+  socket.acceptConnect();
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  socket.clearSent();
+  typeAndPressEnter("after");
+  EXPECT_EQ(socket.sent(), QStringList());
+  EXPECT_TRUE(transcript().endsWith("me: after\r\n" + notices::MessageNotSent + "\r\n"));
 }
 
 }  // namespace

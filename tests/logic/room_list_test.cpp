@@ -78,7 +78,10 @@ TEST_F(RoomList, CreateRoom) {
     EXPECT_EQ(toolkit.rooms()->rooms.nodes(), QStringList{"Lobby (1)"} + c.entries);
     EXPECT_EQ(toolkit.log.matching("MsgBox=").size(), c.told ? 1 : 0);
     toolkit.log.clear();
-    if (!c.connected) socket.acceptConnect();
+    if (!c.connected) {  // the user logs in again
+      toolkit.sinks().login->loginClicked();
+      socket.acceptConnect();
+    }
   }
 }
 

@@ -36,6 +36,7 @@ class CountingListener : public ConnectionListener {
   }
   void connectFailed() override { ++failed; }
   void loginClicked() override { ++logins; }
+  void connected() override {}
   int lost = 0;
   int failed = 0;
   int logins = 0;

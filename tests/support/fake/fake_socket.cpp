@@ -34,7 +34,9 @@ QString FakeSocket::getData() {
   return out;
 }
 
+// A socket closed meanwhile raises nothing more of the connect it dropped.
 void FakeSocket::acceptConnect() {
+  if (state_ != kConnecting) return;
   state_ = StateConnected;
   if (events_) events_->connected();
 }

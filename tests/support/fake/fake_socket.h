@@ -27,7 +27,7 @@ class FakeSocket : public ui::Socket {
   }
 
   // --- the network, played by the test
-  void acceptConnect();                            // connected() after state 7
+  void acceptConnect();                            // connected() after state 7; nothing unless connecting
   void failConnect(const QString& why = QStringLiteral("Connection refused"));
   void dropConnection();                           // the peer closes: errorOccurred()
   void arrive(const QString& text);                // dataArrived() with this text waiting
