@@ -136,15 +136,18 @@ TEST_F(DesktopNotifications, AMessageTheUserIsNotLookingAtIsShownAndAClickBrings
 }
 
 // The sender's nickname is text from the server as much as the message is.
-TEST_F(DesktopNotifications, TheSenderAndTheMessageAreEscapedOnlyForAServiceThatReadsMarkup) {
+// Whether the service reads markup in the summary it does not say, so the
+// summary is the same for both kinds; the body is escaped only for a service
+// that reads markup in it.
+TEST_F(DesktopNotifications, TheSenderReadsTheSameOnEveryServiceAndTheMessageIsEscapedOnlyWhereMarkupIsRead) {
+  const char16_t* summary = u"\uff1cb\uff1ex\uff1c/b\uff1e\uff06amp;";
   const struct {
     bool readsMarkup;
     const char* address;
-    const char* summary;
     const char* body;
   } cases[] = {
-      {true, "127.0.0.166", "&lt;b&gt;x&lt;/b&gt;&amp;amp;", "&lt;b&gt;x&lt;/b&gt; &amp; y"},
-      {false, "127.0.0.161", "<b>x</b>&amp;", "<b>x</b> & y"},
+      {true, "127.0.0.166", "&lt;b&gt;x&lt;/b&gt; &amp; y"},
+      {false, "127.0.0.161", "<b>x</b> & y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
@@ -155,7 +158,7 @@ TEST_F(DesktopNotifications, TheSenderAndTheMessageAreEscapedOnlyForAServiceThat
     ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
     ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("<b>x</b>&amp;"), QStringLiteral("<b>x</b> & y")));
     ASSERT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
-    EXPECT_EQ(shown().back().summary, QString::fromUtf8(c.summary));
+    EXPECT_EQ(shown().back().summary, QString::fromUtf16(summary));
     EXPECT_EQ(shown().back().body, QString::fromUtf8(c.body));
   }
 }

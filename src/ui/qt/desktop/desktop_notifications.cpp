@@ -94,7 +94,7 @@ void DesktopNotifications::send(QtWindowBase& window) {
                           {QStringLiteral("category"), QStringLiteral("im.received")}};
   const bool readsMarkup = readsMarkup_.value_or(true);
   message << QStringLiteral("Yarnek Chat") << shown.id << kDesktopEntry
-          << notificationText(content.summary, readsMarkup) << notificationBody(content.message, readsMarkup)
+          << notificationSummary(content.summary) << notificationBody(content.message, readsMarkup)
           << QStringList{kDefaultAction, QStringLiteral("Open")} << hints << kServiceChoosesTimeout;
 
   call(window, message, [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {
