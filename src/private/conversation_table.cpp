@@ -31,7 +31,7 @@ struct ConversationTable::State {
   ui::MessageView& load(QStringView nickname) {
     auto window = ConversationWindow::load(toolkit, session,
                                            [this](ConversationWindow& closed, const ui::MessageView& closedView) {
-                                             if (unread) unread->windowClosed(closedView);
+                                             if (unread) unread->windowLeft(closedView);
                                              forget(closed);
                                            });
     ui::MessageView& view = *window->view();
