@@ -158,6 +158,13 @@ std::optional<QString> RoomChat::shownRoom() {
   return room->toString();
 }
 
+void RoomChat::windowRequested(const ui::Window& window) {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (&window == &chat && holdsRoomOpen()) chat.bringForward();
+}
+
+bool RoomChat::holdsRoomOpen() { return shownRoom().has_value(); }
+
 void RoomChat::connectionLost(bool reconnecting) {
   ui::ChatView& chat = toolkit_.chatWindow();
   if (!chat.isVisible()) return;  // hidden, it was emptied when the user left

@@ -97,6 +97,17 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
 
 void ConversationTable::setUnreadMessages(UnreadMessages* unread) { state_->unread = unread; }
 
+bool ConversationTable::windowRequested(const ui::Window& window) {
+  for (const auto& open : state_->open) {
+    ui::MessageView* view = open->view();
+    if (view && view == &window) {
+      view->bringForward();
+      return true;
+    }
+  }
+  return false;
+}
+
 void ConversationTable::typingNoticeArrived(QStringView sender) {
   ui::MessageView* view = state_->find(sender);
   if (!view) return;  // a typing notice never opens a window

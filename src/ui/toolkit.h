@@ -18,6 +18,7 @@ struct EventSinks {
   RoomsWindowEvents* rooms = nullptr;
   ChatWindowEvents* chat = nullptr;
   WindowActivationEvents* activation = nullptr;  // for every window of the program
+  WindowRequestEvents* requests = nullptr;       // clicks on the windows' notifications
 };
 
 class Toolkit {
@@ -41,9 +42,9 @@ class Toolkit {
   virtual MessageView& loadMessageWindow(MessageWindowEvents& events) = 0;
 
   // Tells the user, through the desktop's notifications, that `sender` wrote
-  // `message` in `conversation`; activating the notification brings that
-  // window forward. Returns at once; nothing happens where the desktop shows
-  // no notifications.
+  // `message` in `conversation`; a click on the notification is a request
+  // for that window (EventSinks::requests). Returns at once; nothing happens
+  // where the desktop shows no notifications.
   virtual void notifyPrivateMessage(MessageView& conversation, const QString& sender, const QString& message) = 0;
   // The same for a line of `sender` in `room` that names the user; the room
   // window has one such notification at a time, the newest.

@@ -3,9 +3,11 @@
 // through a real session bus to a notification service of the tests' own:
 // what the service is told, that a newer message replaces the notification
 // before it, that a click brings the conversation forward, that nothing is
-// shown while the user looks at the conversation, and that without a service
-// or a bus nothing is shown and nothing is reported.
-// Addresses 127.0.0.160 to 127.0.0.163 and 127.0.0.166.
+// shown while the user looks at the conversation, that a late click on the
+// notification of a window the user left brings nothing back, and that
+// without a service or a bus nothing is shown and nothing is reported.
+// Addresses 127.0.0.160 to 127.0.0.163, 127.0.0.166, 127.0.0.167,
+// 127.0.0.172 and 127.0.0.173.
 
 #include "live_client.h"
 #include "private_session_bus.h"
@@ -13,6 +15,7 @@
 #include "recording_notification_service.h"
 #include "wait_until.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -242,6 +245,51 @@ TEST_F(DesktopNotifications, ALineNamingTheUserIsShownOneAtATimeAndAClickBringsT
   service().clickNotification(shown()[1].id, QStringLiteral("token-of-the-click"));
   EXPECT_TRUE(waitUntil([&] { return chat->isActiveWindow(); }));
   EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "programs started later would inherit it";
+}
+
+// A click on the notification of a window the user has left (a notification
+// list keeps entries) brings nothing back: a room window shown again would
+// send what is typed into it to a room the user left.
+TEST_F(DesktopNotifications, ALateClickOnTheNotificationOfAWindowTheUserLeftBringsNothingBack) {
+  const struct {
+    const char* name;
+    const char* address;
+    bool room;
+  } cases[] = {
+      {"the room, left by Logout", "127.0.0.172", true},
+      {"a conversation, closed", "127.0.0.173", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = shown().size();
+    LiveClient app(QString::fromLatin1(c.address));
+    app.start();
+    ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+    app.loginWindow()->show();  // some other window the user works in
+    activate(app.loginWindow());
+    if (c.room) {
+      ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Ann"), QStringLiteral("abc: look"),
+                                               QStringLiteral("Lobby")));
+    } else {
+      ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("psst")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
+    const uint id = shown().back().id;
+
+    if (c.room) {
+      app.menuAction(QStringLiteral("mnuLogout"))->trigger();
+    } else {
+      app.messageWindow(QStringLiteral("bob"))->close();
+    }
+
+    service().clickNotification(id);
+    ASSERT_NO_FATAL_FAILURE(letTheProgramsBusCallsEnd());
+    if (c.room) {
+      EXPECT_FALSE(app.chatWindow()->isVisible());
+    } else {
+      EXPECT_EQ(app.messageWindow(QStringLiteral("bob")), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ class FakeToolkit : public ui::Toolkit {
     view.window.active = true;
     if (sinks_.activation) sinks_.activation->windowActivated(view);
   }
+  // The user clicks the notification about a window, however old it is.
+  void userClicksNotification(const ui::Window& window) {
+    if (sinks_.requests) sinks_.requests->windowRequested(window);
+  }
   // The user closes a window with its close box.
   void userClosesRoomsWindow();
   void userClosesMessageWindow(FakeMessageView& view);

@@ -31,7 +31,7 @@ QDBusMessage notificationsCall(const QString& method) {
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications() = default;
+DesktopNotifications::DesktopNotifications(ClickHandler onClick) : onClick_(std::move(onClick)) {}
 DesktopNotifications::~DesktopNotifications() = default;
 
 bool DesktopNotifications::connectToBus() {
@@ -129,7 +129,8 @@ DesktopNotifications::Shown* DesktopNotifications::shownFor(uint id) {
 void DesktopNotifications::actionInvoked(uint id, const QString& actionKey) {
   if (actionKey != kDefaultAction) return;
   Shown* shown = shownFor(id);
-  if (shown && shown->window) shown->window->bringForward(std::exchange(shown->activationToken, QString()));
+  if (!shown || !shown->window || !onClick_) return;
+  onClick_(*shown->window, std::exchange(shown->activationToken, QString()));
 }
 
 void DesktopNotifications::activationToken(uint id, const QString& token) {

@@ -3,8 +3,8 @@
 // session bus. Every call is asynchronous, so the windows never wait for the
 // service; where no session bus or no service runs, nothing is shown and
 // nothing is reported. Each window has at most one notification on screen:
-// a newer message replaces the one before. Activating a notification brings
-// its window forward.
+// a newer message replaces the one before. A click on a notification is
+// handed on with its window; whether the window comes forward is not decided here.
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +24,11 @@ class DesktopNotifications final : public QObject {
   Q_OBJECT
 
  public:
-  DesktopNotifications();
+  // Told of the user's click on the notification of `window`, with the
+  // activation token the service handed on for the click (empty if none).
+  using ClickHandler = std::function<void(QtWindowBase& window, const QString& activationToken)>;
+
+  explicit DesktopNotifications(ClickHandler onClick);
   ~DesktopNotifications() override;
 
   // Shows `summary` and `message` for `window`, replacing its notification
@@ -59,6 +63,7 @@ class DesktopNotifications final : public QObject {
   void call(QtWindowBase& window, const QDBusMessage& message, Answered answered);
   Shown* shownFor(uint id);
 
+  ClickHandler onClick_;
   bool busChecked_ = false;
   bool busAvailable_ = false;
   std::optional<bool> readsMarkup_;  // known once the service has answered GetCapabilities
