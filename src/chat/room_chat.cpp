@@ -206,6 +206,7 @@ void RoomChat::leaveRoom() {
   toolkit_.loginWindow().show();
   chat.hide();
   if (unread_) unread_->windowLeft(chat);
+  toolkit_.withdrawNotification(chat);
   chat.txtChat().setText(QString());
   lossTold_ = false;
   chat.lstUsers().clear();

@@ -32,6 +32,7 @@ struct ConversationTable::State {
     auto window = ConversationWindow::load(toolkit, session,
                                            [this](ConversationWindow& closed, const ui::MessageView& closedView) {
                                              if (unread) unread->windowLeft(closedView);
+                                             toolkit.withdrawNotification(closedView);
                                              forget(closed);
                                            });
     ui::MessageView& view = *window->view();

@@ -50,6 +50,9 @@ class Toolkit {
   // window has one such notification at a time, the newest.
   virtual void notifyMention(ChatView& roomWindow, const QString& room, const QString& sender,
                              const QString& message) = 0;
+  // Takes the window's notification away, on the screen or on its way there:
+  // the user has left what it told of. Nothing happens where it has none.
+  virtual void withdrawNotification(const Window& window) = 0;
 
   // The count of unread messages on the program's launcher (dock, task
   // manager); 0 takes it away. Nothing happens where the desktop shows none.

@@ -1,7 +1,8 @@
 // A room line that names the user asks for the user's attention, and is
 // shown as a desktop notification, while the room window is not the one they
 // work in; nothing else does. A click on a notification brings its window
-// forward only while the user holds it open.
+// forward only while the user holds it open, and a window the user leaves
+// takes its notification with it.
 
 #include "chat/nickname_mention.h"
 #include "client_fixture.h"
@@ -82,7 +83,7 @@ TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForIt
 
 // A notification outlives what it told of: after Logout, the room window
 // brought back would send what is typed into it to a room the user left.
-TEST(NotificationClicks, BringForwardOnlyAWindowTheUserHoldsOpen) {
+TEST(NotificationClicks, BringForwardOnlyAWindowTheUserHoldsOpenAndLeavingOneWithdrawsItsNotification) {
   struct Case {
     std::string name;
     bool conversation;                           // else the room
@@ -114,6 +115,8 @@ TEST(NotificationClicks, BringForwardOnlyAWindowTheUserHoldsOpen) {
     }
 
     if (c.leave) c.leave(client);
+    const std::vector<const ui::Window*> withdrawn = c.leave ? std::vector{notified} : std::vector<const ui::Window*>{};
+    EXPECT_EQ(client.toolkit.withdrawnNotifications, withdrawn);
 
     const qsizetype calls = client.mark();
     client.toolkit.userClicksNotification(*notified);

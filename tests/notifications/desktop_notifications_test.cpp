@@ -3,11 +3,11 @@
 // through a real session bus to a notification service of the tests' own:
 // what the service is told, that a newer message replaces the notification
 // before it, that a click brings the conversation forward, that nothing is
-// shown while the user looks at the conversation, that a late click on the
-// notification of a window the user left brings nothing back, and that
-// without a service or a bus nothing is shown and nothing is reported.
-// Addresses 127.0.0.160 to 127.0.0.163, 127.0.0.166, 127.0.0.167,
-// 127.0.0.172 and 127.0.0.173.
+// shown while the user looks at the conversation, that leaving a window
+// takes its notification away and a late click on it brings nothing back,
+// and that without a service or a bus nothing is shown and nothing is reported.
+// Addresses 127.0.0.160 to 127.0.0.163, 127.0.0.166, 127.0.0.167 and
+// 127.0.0.172 to 127.0.0.174.
 
 #include "live_client.h"
 #include "private_session_bus.h"
@@ -20,6 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -247,10 +248,11 @@ TEST_F(DesktopNotifications, ALineNamingTheUserIsShownOneAtATimeAndAClickBringsT
   EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "programs started later would inherit it";
 }
 
-// A click on the notification of a window the user has left (a notification
-// list keeps entries) brings nothing back: a room window shown again would
-// send what is typed into it to a room the user left.
-TEST_F(DesktopNotifications, ALateClickOnTheNotificationOfAWindowTheUserLeftBringsNothingBack) {
+// A notification about a window the user has left is closed; should the
+// service still report a click on it (a notification list keeps clicked
+// entries, a click crosses the close), nothing comes back: a room window
+// shown again would send what is typed into it to a room the user left.
+TEST_F(DesktopNotifications, LeavingAWindowClosesItsNotificationAndALateClickBringsNothingBack) {
   const struct {
     const char* name;
     const char* address;
@@ -281,6 +283,7 @@ TEST_F(DesktopNotifications, ALateClickOnTheNotificationOfAWindowTheUserLeftBrin
     } else {
       app.messageWindow(QStringLiteral("bob"))->close();
     }
+    EXPECT_TRUE(waitUntil([&] { return !service().closedIds().empty() && service().closedIds().back() == id; }));
 
     service().clickNotification(id);
     ASSERT_NO_FATAL_FAILURE(letTheProgramsBusCallsEnd());
@@ -290,6 +293,25 @@ TEST_F(DesktopNotifications, ALateClickOnTheNotificationOfAWindowTheUserLeftBrin
       EXPECT_EQ(app.messageWindow(QStringLiteral("bob")), nullptr);
     }
   }
+}
+
+// A conversation closed before the service has named its notification: the
+// notification still goes, once named, though the window is gone by then.
+TEST_F(DesktopNotifications, ANotificationOnItsWayWhenItsWindowIsClosedIsClosedOnceTheServiceNamesIt) {
+  LiveClient app(QStringLiteral("127.0.0.174"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+  service().holdNotifyAnswers();
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("psst")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+  const QPointer<QWidget> bob = app.messageWindow(QStringLiteral("bob"));
+  ASSERT_NE(bob, nullptr);
+
+  bob->close();
+  ASSERT_TRUE(waitUntil([&] { return bob.isNull(); }));
+  EXPECT_TRUE(service().closedIds().empty()) << "nothing was named to close yet";
+  service().answerHeldNotifies();
+  EXPECT_TRUE(waitUntil([&] { return service().closedIds() == std::vector<uint>{shown()[0].id}; }));
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, con
   notifications().notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
 }
 
+void QtToolkit::withdrawNotification(const ui::Window& window) {
+  if (gate_->programEnded || !notifications_) return;  // none was ever shown
+  if (const auto* own = dynamic_cast<const QtWindowBase*>(&window)) notifications_->withdraw(*own);
+}
+
 void QtToolkit::reportRequest(QtWindowBase& window, const QString& activationToken) {
   ui::WindowRequestEvents* requests = gate_->sinks.requests;
   const auto* asked = dynamic_cast<const ui::Window*>(&window);

@@ -67,6 +67,7 @@ class QtToolkit final : public ui::Toolkit {
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
   void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
                      const QString& message) override;
+  void withdrawNotification(const ui::Window& window) override;
   void showUnreadCount(int count) override;
 
   void processEvents() override;
