@@ -159,6 +159,13 @@ std::optional<QString> RoomChat::shownRoom() {
   return room->toString();
 }
 
+void RoomChat::windowRequested(const ui::Window& window) {
+  ui::ChatView& chat = toolkit_.chatWindow();
+  if (&window == &chat && holdsRoomOpen()) chat.bringForward();
+}
+
+bool RoomChat::holdsRoomOpen() { return shownRoom().has_value(); }
+
 void RoomChat::connectionLost(bool reconnecting) {
   ui::ChatView& chat = toolkit_.chatWindow();
   if (!chat.isVisible()) return;  // hidden, it was emptied when the user left
@@ -209,6 +216,8 @@ void RoomChat::leaveRoom() {
   }
   toolkit_.loginWindow().show();
   chat.hide();
+  if (unread_) unread_->windowLeft(chat);
+  toolkit_.withdrawNotification(chat);
   chat.txtChat().setText(QString());
   lossTold_ = false;
   chat.lstUsers().clear();

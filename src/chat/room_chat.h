@@ -48,6 +48,11 @@ class RoomChat : public ui::ChatWindowEvents {
   // The room the user is in: the window is shown and titled with a room.
   std::optional<QString> shownRoom();
 
+  // The user asked for `window` (clicked its notification): the room window
+  // comes forward only while the user is in the room, since lines typed into
+  // it otherwise would go to a room they left. Nothing for any other window.
+  void windowRequested(const ui::Window& window);
+
   // The connection was lost: messages that did not arrive are named, one
   // notice says so (and whether the client connects again by itself), and
   // the user list is emptied, since nobody can be seen any more.
@@ -74,6 +79,8 @@ class RoomChat : public ui::ChatWindowEvents {
   void send();
   void leaveRoom();
   bool isJoinedRoom(QStringView room);
+  // Whether the user is in the room the window shows, so that it may come forward.
+  bool holdsRoomOpen();
   bool isSomeoneElse(QStringView nickname) const;
 
   ui::Toolkit& toolkit_;

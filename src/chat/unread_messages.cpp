@@ -7,7 +7,7 @@ void UnreadMessages::arrived(const ui::Window& window) {
   publish();
 }
 
-void UnreadMessages::windowClosed(const ui::Window& window) {
+void UnreadMessages::windowLeft(const ui::Window& window) {
   if (unread_.erase(&window) > 0) publish();
 }
 

@@ -13,8 +13,9 @@
 namespace yarnek {
 
 // The parts in the order they depend on each other; the parts themselves are
-// the packet router, handing each branch of the dispatcher to its owner.
-struct ChatClient::Parts final : PacketReceiver {
+// the packet router, handing each branch of the dispatcher to its owner, and
+// hand a request for a window to the part that holds it.
+struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
   Parts(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
       : session(toolkit, socket, std::move(settings.defaultServer), *this),
         roomChat(toolkit, session),
@@ -29,7 +30,7 @@ struct ChatClient::Parts final : PacketReceiver {
     roomChat.setUnreadMessages(&unread);
     conversations.setUnreadMessages(&unread);
     session.setConnectionListener(&reconnection);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this});
   }
 
   ~Parts() override { session.setConnectionListener(nullptr); }
@@ -64,6 +65,10 @@ struct ChatClient::Parts final : PacketReceiver {
     conversations.privateMessageArrived(sender, text);
   }
   void typingNoticeArrived(QStringView sender) override { conversations.typingNoticeArrived(sender); }
+
+  void windowRequested(const ui::Window& window) override {
+    if (!conversations.windowRequested(window)) roomChat.windowRequested(window);
+  }
 
   Session session;
   RoomChat roomChat;

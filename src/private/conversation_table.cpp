@@ -31,7 +31,8 @@ struct ConversationTable::State {
   ui::MessageView& load(QStringView nickname) {
     auto window = ConversationWindow::load(toolkit, session,
                                            [this](ConversationWindow& closed, const ui::MessageView& closedView) {
-                                             if (unread) unread->windowClosed(closedView);
+                                             if (unread) unread->windowLeft(closedView);
+                                             toolkit.withdrawNotification(closedView);
                                              forget(closed);
                                            });
     ui::MessageView& view = *window->view();
@@ -96,6 +97,17 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
 }
 
 void ConversationTable::setUnreadMessages(UnreadMessages* unread) { state_->unread = unread; }
+
+bool ConversationTable::windowRequested(const ui::Window& window) {
+  for (const auto& open : state_->open) {
+    ui::MessageView* view = open->view();
+    if (view && view == &window) {
+      view->bringForward();
+      return true;
+    }
+  }
+  return false;
+}
 
 void ConversationTable::typingNoticeArrived(QStringView sender) {
   ui::MessageView* view = state_->find(sender);

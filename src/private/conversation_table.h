@@ -26,6 +26,9 @@ class ConversationTable {
   void OpenPrivateChat(const QString& nickname);
   // Where messages the user is not looking at are counted.
   void setUnreadMessages(UnreadMessages* unread);
+  // The user asked for `window` (clicked its notification): an open
+  // conversation comes forward. False when it is none of the open ones.
+  bool windowRequested(const ui::Window& window);
   // Branches of the dispatcher.
   void privateMessageArrived(QStringView sender, QStringView text);
   void typingNoticeArrived(QStringView sender);

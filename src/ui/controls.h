@@ -36,6 +36,10 @@ class Window {
   // Asks the desktop to draw the user's eye to the window (its taskbar entry
   // flashes) without raising it or taking the focus; nothing for the active window.
   virtual void requestAttention() = 0;
+  // Shown if hidden or minimised, raised and active: for a window the user
+  // asked for from outside the program (WindowRequestEvents), which the
+  // desktop lets come forward for that request.
+  virtual void bringForward() = 0;
 };
 
 class Button {

@@ -18,6 +18,7 @@ struct EventSinks {
   RoomsWindowEvents* rooms = nullptr;
   ChatWindowEvents* chat = nullptr;
   WindowActivationEvents* activation = nullptr;  // for every window of the program
+  WindowRequestEvents* requests = nullptr;       // clicks on the windows' notifications
 };
 
 class Toolkit {
@@ -41,14 +42,17 @@ class Toolkit {
   virtual MessageView& loadMessageWindow(MessageWindowEvents& events) = 0;
 
   // Tells the user, through the desktop's notifications, that `sender` wrote
-  // `message` in `conversation`; activating the notification brings that
-  // window forward. Returns at once; nothing happens where the desktop shows
-  // no notifications.
+  // `message` in `conversation`; a click on the notification is a request
+  // for that window (EventSinks::requests). Returns at once; nothing happens
+  // where the desktop shows no notifications.
   virtual void notifyPrivateMessage(MessageView& conversation, const QString& sender, const QString& message) = 0;
   // The same for a line of `sender` in `room` that names the user; the room
   // window has one such notification at a time, the newest.
   virtual void notifyMention(ChatView& roomWindow, const QString& room, const QString& sender,
                              const QString& message) = 0;
+  // Takes the window's notification away, on the screen or on its way there:
+  // the user has left what it told of. Nothing happens where it has none.
+  virtual void withdrawNotification(const Window& window) = 0;
 
   // The count of unread messages on the program's launcher (dock, task
   // manager); 0 takes it away. Nothing happens where the desktop shows none.

@@ -1,11 +1,16 @@
 // A room line that names the user asks for the user's attention, and is
 // shown as a desktop notification, while the room window is not the one they
-// work in; nothing else does.
+// work in; nothing else does. A click on a notification brings its window
+// forward only while the user holds it open, and a window the user leaves
+// takes its notification with it.
 
 #include "chat/nickname_mention.h"
 #include "client_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace yarnek::test {
 namespace {
@@ -73,6 +78,53 @@ TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForIt
     }
     // The window is neither shown nor raised for it.
     EXPECT_TRUE(client.callsSince(calls).filter(QStringLiteral("frmChat.Show")).isEmpty());
+  }
+}
+
+// A notification outlives what it told of: after Logout, the room window
+// brought back would send what is typed into it to a room the user left.
+TEST(NotificationClicks, BringForwardOnlyAWindowTheUserHoldsOpenAndLeavingOneWithdrawsItsNotification) {
+  struct Case {
+    std::string name;
+    bool conversation;                           // else the room
+    std::function<void(LoggedInClient&)> leave;  // empty: the user stays
+  };
+  std::vector<Case> cases = {
+      {"the room, the user in it", false, {}},
+      {"an open conversation", true, {}},
+      {"a closed conversation", true,
+       [](LoggedInClient& client) { client.toolkit.userClosesMessageWindow(*client.toolkit.messageWindows()[0]); }},
+  };
+  for (const WayOutOfTheRoom& way : kWaysOutOfTheRoom) {
+    cases.push_back({std::string("the room, left by ") + way.name, false,
+                     [&way](LoggedInClient& client) { way.leave(*client.toolkit.sinks().chat); }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedInClient client;
+    client.join("Lobby");
+    const ui::Window* notified = nullptr;
+    if (c.conversation) {
+      client.socket.arrive(privateMessagePacket("Bob", "me", "psst"));
+      ASSERT_EQ(client.toolkit.notifications.size(), 1u);
+      notified = client.toolkit.notifications[0].conversation;
+    } else {
+      client.socket.arrive(roomMessagePacket("Ann", "me: look", "Lobby"));
+      ASSERT_EQ(client.toolkit.mentionNotifications.size(), 1u);
+      notified = client.toolkit.mentionNotifications[0].roomWindow;
+    }
+
+    if (c.leave) c.leave(client);
+    const std::vector<const ui::Window*> withdrawn = c.leave ? std::vector{notified} : std::vector<const ui::Window*>{};
+    EXPECT_EQ(client.toolkit.withdrawnNotifications, withdrawn);
+
+    const qsizetype calls = client.mark();
+    client.toolkit.userClicksNotification(*notified);
+    const QString broughtForward = c.conversation ? "frmMessage#1.BringForward" : "frmChat.BringForward";
+    EXPECT_EQ(client.callsSince(calls), c.leave ? QStringList{} : QStringList{broughtForward});
+    if (!c.conversation) {
+      EXPECT_EQ(client.chat().isVisible(), !c.leave);
+    }
   }
 }
 

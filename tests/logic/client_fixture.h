@@ -55,6 +55,21 @@ inline ::testing::AssertionResult noCallsOnDestroyedRoomList(const QStringList& 
   return ::testing::AssertionSuccess();
 }
 
+// The user's three ways out of a room, each through the room window's events.
+struct WayOutOfTheRoom {
+  const char* name;
+  void (*leave)(ui::ChatWindowEvents& chat);
+};
+inline constexpr WayOutOfTheRoom kWaysOutOfTheRoom[] = {
+    {"close box",
+     [](ui::ChatWindowEvents& chat) {
+       bool cancel = false;
+       chat.unloadRequested(cancel);
+     }},
+    {"Logout", [](ui::ChatWindowEvents& chat) { chat.logoutClicked(); }},
+    {"Change Rooms", [](ui::ChatWindowEvents& chat) { chat.changeRoomsClicked(); }},
+};
+
 // A client that has logged in as "me" and is connected, with the log and the sent packets cleared.
 struct LoggedInClient {
   LoggedInClient() {

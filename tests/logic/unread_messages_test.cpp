@@ -1,6 +1,6 @@
 // The launcher's count: private messages and lines naming the user that
 // arrive while their window is not the one the user works in; each window's
-// share goes when the user comes to it or closes it.
+// share goes when the user comes to it or leaves it.
 
 #include "client_fixture.h"
 
@@ -54,6 +54,22 @@ TEST(UnreadMessages, AConversationClosedUnreadTakesItsShareWithIt) {
   // Bob's next message opens a fresh window, counted afresh.
   client.socket.arrive(privateMessagePacket("Bob", "three"));
   EXPECT_EQ(client.toolkit.unreadCounts.back(), 2);
+}
+
+// The room window only ever hides: left unread, it would keep its share on
+// the launcher with no window to come to.
+TEST(UnreadMessages, LeavingTheRoomTakesTheRoomWindowsShareWithIt) {
+  for (const WayOutOfTheRoom& way : kWaysOutOfTheRoom) {
+    SCOPED_TRACE(way.name);
+    LoggedInClient client;
+    client.join("Lobby");
+    client.socket.arrive(roomMessagePacket("Ann", "me: look", "Lobby"));
+    client.socket.arrive(privateMessagePacket("Bob", "psst"));
+    ASSERT_EQ(client.toolkit.unreadCounts.back(), 2);
+
+    way.leave(*client.toolkit.sinks().chat);
+    EXPECT_EQ(client.toolkit.unreadCounts.back(), 1) << "Bob's conversation is still open, unread";
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // through a real session bus to a notification service of the tests' own:
 // what the service is told, that a newer message replaces the notification
 // before it, that a click brings the conversation forward, that nothing is
-// shown while the user looks at the conversation, and that without a service
-// or a bus nothing is shown and nothing is reported.
-// Addresses 127.0.0.160 to 127.0.0.163 and 127.0.0.166.
+// shown while the user looks at the conversation, that leaving a window
+// takes its notification away and a late click on it brings nothing back,
+// and that without a service or a bus nothing is shown and nothing is reported.
+// Addresses 127.0.0.160 to 127.0.0.163, 127.0.0.166, 127.0.0.167 and
+// 127.0.0.172 to 127.0.0.174.
 
 #include "live_client.h"
 #include "private_session_bus.h"
@@ -13,10 +15,12 @@
 #include "recording_notification_service.h"
 #include "wait_until.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -136,15 +140,18 @@ TEST_F(DesktopNotifications, AMessageTheUserIsNotLookingAtIsShownAndAClickBrings
 }
 
 // The sender's nickname is text from the server as much as the message is.
-TEST_F(DesktopNotifications, TheSenderAndTheMessageAreEscapedOnlyForAServiceThatReadsMarkup) {
+// Whether the service reads markup in the summary it does not say, so the
+// summary is the same for both kinds; the body is escaped only for a service
+// that reads markup in it.
+TEST_F(DesktopNotifications, TheSenderReadsTheSameOnEveryServiceAndTheMessageIsEscapedOnlyWhereMarkupIsRead) {
+  const char16_t* summary = u"\uff1cb\uff1ex\uff1c/b\uff1e\uff06amp;";
   const struct {
     bool readsMarkup;
     const char* address;
-    const char* summary;
     const char* body;
   } cases[] = {
-      {true, "127.0.0.166", "&lt;b&gt;x&lt;/b&gt;&amp;amp;", "&lt;b&gt;x&lt;/b&gt; &amp; y"},
-      {false, "127.0.0.161", "<b>x</b>&amp;", "<b>x</b> & y"},
+      {true, "127.0.0.166", "&lt;b&gt;x&lt;/b&gt; &amp; y"},
+      {false, "127.0.0.161", "<b>x</b> & y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
@@ -155,7 +162,7 @@ TEST_F(DesktopNotifications, TheSenderAndTheMessageAreEscapedOnlyForAServiceThat
     ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
     ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("<b>x</b>&amp;"), QStringLiteral("<b>x</b> & y")));
     ASSERT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
-    EXPECT_EQ(shown().back().summary, QString::fromUtf8(c.summary));
+    EXPECT_EQ(shown().back().summary, QString::fromUtf16(summary));
     EXPECT_EQ(shown().back().body, QString::fromUtf8(c.body));
   }
 }
@@ -239,6 +246,72 @@ TEST_F(DesktopNotifications, ALineNamingTheUserIsShownOneAtATimeAndAClickBringsT
   service().clickNotification(shown()[1].id, QStringLiteral("token-of-the-click"));
   EXPECT_TRUE(waitUntil([&] { return chat->isActiveWindow(); }));
   EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << "programs started later would inherit it";
+}
+
+// A notification about a window the user has left is closed; should the
+// service still report a click on it (a notification list keeps clicked
+// entries, a click crosses the close), nothing comes back: a room window
+// shown again would send what is typed into it to a room the user left.
+TEST_F(DesktopNotifications, LeavingAWindowClosesItsNotificationAndALateClickBringsNothingBack) {
+  const struct {
+    const char* name;
+    const char* address;
+    bool room;
+  } cases[] = {
+      {"the room, left by Logout", "127.0.0.172", true},
+      {"a conversation, closed", "127.0.0.173", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = shown().size();
+    LiveClient app(QString::fromLatin1(c.address));
+    app.start();
+    ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+    app.loginWindow()->show();  // some other window the user works in
+    activate(app.loginWindow());
+    if (c.room) {
+      ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Ann"), QStringLiteral("abc: look"),
+                                               QStringLiteral("Lobby")));
+    } else {
+      ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("psst")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == before + 1; }));
+    const uint id = shown().back().id;
+
+    if (c.room) {
+      app.menuAction(QStringLiteral("mnuLogout"))->trigger();
+    } else {
+      app.messageWindow(QStringLiteral("bob"))->close();
+    }
+    EXPECT_TRUE(waitUntil([&] { return !service().closedIds().empty() && service().closedIds().back() == id; }));
+
+    service().clickNotification(id);
+    ASSERT_NO_FATAL_FAILURE(letTheProgramsBusCallsEnd());
+    if (c.room) {
+      EXPECT_FALSE(app.chatWindow()->isVisible());
+    } else {
+      EXPECT_EQ(app.messageWindow(QStringLiteral("bob")), nullptr);
+    }
+  }
+}
+
+// A conversation closed before the service has named its notification: the
+// notification still goes, once named, though the window is gone by then.
+TEST_F(DesktopNotifications, ANotificationOnItsWayWhenItsWindowIsClosedIsClosedOnceTheServiceNamesIt) {
+  LiveClient app(QStringLiteral("127.0.0.174"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+  service().holdNotifyAnswers();
+  ASSERT_TRUE(app.server().sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("psst")));
+  ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+  const QPointer<QWidget> bob = app.messageWindow(QStringLiteral("bob"));
+  ASSERT_NE(bob, nullptr);
+
+  bob->close();
+  ASSERT_TRUE(waitUntil([&] { return bob.isNull(); }));
+  EXPECT_TRUE(service().closedIds().empty()) << "nothing was named to close yet";
+  service().answerHeldNotifies();
+  EXPECT_TRUE(waitUntil([&] { return service().closedIds() == std::vector<uint>{shown()[0].id}; }));
 }
 
 }  // namespace

@@ -43,10 +43,23 @@ uint RecordingNotificationService::Notify(const QString& appName, uint replacesI
                                           const QVariantMap& hints, int expireTimeout) {
   const uint id = replacesId != 0 ? replacesId : ++lastId_;
   notifications_.push_back({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});
+  if (holdingNotifies_) {
+    setDelayedReply(true);
+    heldAnswers_.push_back(message().createReply(QVariant::fromValue(id)));
+  }
   return id;
 }
 
-void RecordingNotificationService::CloseNotification(uint id) { emit NotificationClosed(id, 3); }
+void RecordingNotificationService::answerHeldNotifies() {
+  holdingNotifies_ = false;
+  for (const QDBusMessage& answer : heldAnswers_) connection_.send(answer);
+  heldAnswers_.clear();
+}
+
+void RecordingNotificationService::CloseNotification(uint id) {
+  closedIds_.push_back(id);
+  emit NotificationClosed(id, 3);
+}
 
 QString RecordingNotificationService::GetServerInformation(QString& vendor, QString& version,
                                                            QString& protocolVersion) {

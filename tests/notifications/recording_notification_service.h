@@ -1,9 +1,12 @@
 #pragma once
 // A freedesktop notification service of the tests' own, on a bus connection
 // of its own: it answers as a desktop's notification daemon does and records
-// every call, and a test makes it report the user's click on a notification.
+// every call, and a test makes it report the user's click on a notification,
+// or hold its answers back as a busy service would.
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +16,7 @@
 
 namespace yarnek::test {
 
-class RecordingNotificationService final : public QObject {
+class RecordingNotificationService final : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -43,6 +46,13 @@ class RecordingNotificationService final : public QObject {
 
   const std::vector<Notification>& notifications() const { return notifications_; }
   int capabilityQueries() const { return capabilityQueries_; }
+  // The ids the program asked to close, in order.
+  const std::vector<uint>& closedIds() const { return closedIds_; }
+
+  // From now on each Notify is recorded at once but answered only by
+  // answerHeldNotifies(): the notification's id is on its way meanwhile.
+  void holdNotifyAnswers() { holdingNotifies_ = true; }
+  void answerHeldNotifies();
 
   // The user clicks the notification: the service invokes its default action,
   // after handing on the compositor's activation token for the click, if any.
@@ -63,9 +73,12 @@ class RecordingNotificationService final : public QObject {
  private:
   QDBusConnection connection_;
   bool readsMarkup_ = true;
+  bool holdingNotifies_ = false;
   uint lastId_ = 0;
   int capabilityQueries_ = 0;
   std::vector<Notification> notifications_;
+  std::vector<uint> closedIds_;
+  std::vector<QDBusMessage> heldAnswers_;
 };
 
 }  // namespace yarnek::test

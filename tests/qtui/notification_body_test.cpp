@@ -1,6 +1,7 @@
-// A message from the server stands as plain text in a desktop notification:
-// escaped for a service that reads markup, as it is for one that does not,
-// and cut to a length a notification shows whole.
+// Text from the server stands as plain text in a desktop notification: the
+// message escaped for a service that reads markup, as it is for one that does
+// not, and cut to a length a notification shows whole; the summary in one
+// form that reads the same whether the service reads markup in it or not.
 
 #include "ui/qt/desktop/notification_body.h"
 
@@ -51,6 +52,31 @@ TEST(NotificationBody, ALongMessageIsCutWithAnEllipsisNeverInsideACharacterOrAnE
   QString escaped;
   for (int i = 0; i < kNotificationBodyMaxLength; ++i) escaped += QStringLiteral("&amp;");
   EXPECT_EQ(notificationBody(ampersands, true), escaped + QChar(0x2026));
+}
+
+// What a markup parser would read, or a one-line summary would break on, is
+// left out of the summary; nothing in it is ever an escape a plain-text
+// service would show as written.
+TEST(NotificationSummary, ReadsTheSameOnAServiceThatTakesItAsPlainTextAndOnOneThatReadsMarkupInIt) {
+  const struct {
+    const char16_t* text;
+    const char16_t* summary;
+  } cases[] = {
+      {u"Ann in Lobby", u"Ann in Lobby"},
+      {u"<b>x</b> in <i>", u"\uff1cb\uff1ex\uff1c/b\uff1e in \uff1ci\uff1e"},
+      {u"Fish & Chips", u"Fish \uff06 Chips"},
+      {u"&amp; &lt;", u"\uff06amp; \uff06lt;"},  // entities stay as written, on both kinds
+      {u"\"Bo\" 'x' caf\u00e9 \u20ac \uff1c", u"\"Bo\" 'x' caf\u00e9 \u20ac \uff1c"},
+      {u"tab\tline\r\nnext\u2028end", u"tab line  next end"},
+      {u"bell\u0007 del\u007f c1\u0090 \ufffe", u"bell\ufffd del\ufffd c1\ufffd \ufffd"},
+      {u"\U0001F600 ok", u"\U0001F600 ok"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(notificationSummary(text), QString::fromUtf16(c.summary));
+  }
 }
 
 }  // namespace

@@ -106,19 +106,37 @@ ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
   return *window;
 }
 
+DesktopNotifications& QtToolkit::notifications() {
+  if (!notifications_) {
+    notifications_ = std::make_unique<DesktopNotifications>(
+        [this](QtWindowBase& window, const QString& activationToken) { reportRequest(window, activationToken); });
+  }
+  return *notifications_;
+}
+
 void QtToolkit::notifyPrivateMessage(ui::MessageView& conversation, const QString& sender,
                                      const QString& message) {
   if (gate_->programEnded) return;
-  if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
   // Every conversation window is one this toolkit made.
-  notifications_->notify(static_cast<MessageWindow&>(conversation), sender, message);
+  notifications().notify(static_cast<MessageWindow&>(conversation), sender, message);
 }
 
 void QtToolkit::notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
                               const QString& message) {
   if (gate_->programEnded) return;
-  if (!notifications_) notifications_ = std::make_unique<DesktopNotifications>();
-  notifications_->notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+  notifications().notify(static_cast<ChatWindow&>(roomWindow), QStringLiteral("%1 in %2").arg(sender, room), message);
+}
+
+void QtToolkit::withdrawNotification(const ui::Window& window) {
+  if (gate_->programEnded || !notifications_) return;  // none was ever shown
+  if (const auto* own = dynamic_cast<const QtWindowBase*>(&window)) notifications_->withdraw(*own);
+}
+
+void QtToolkit::reportRequest(QtWindowBase& window, const QString& activationToken) {
+  ui::WindowRequestEvents* requests = gate_->sinks.requests;
+  const auto* asked = dynamic_cast<const ui::Window*>(&window);
+  if (!requests || !asked) return;
+  window.runRequestHandler(activationToken, [&] { requests->windowRequested(*asked); });
 }
 
 void QtToolkit::offerSpellingIn(QWidget& window) {

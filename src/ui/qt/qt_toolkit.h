@@ -28,6 +28,7 @@ class LauncherBadge;
 class SpellChecker;
 class LoginWindow;
 class NetworkReturnWatch;
+class QtWindowBase;
 class RoomsWindow;
 
 // The program's title: what dialogs without a title of their own show.
@@ -66,6 +67,7 @@ class QtToolkit final : public ui::Toolkit {
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
   void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
                      const QString& message) override;
+  void withdrawNotification(const ui::Window& window) override;
   void showUnreadCount(int count) override;
 
   void processEvents() override;
@@ -85,6 +87,9 @@ class QtToolkit final : public ui::Toolkit {
 
  private:
   int runDialog(QDialog& dialog);
+  DesktopNotifications& notifications();
+  // Tells the logic that the user asked for the window by clicking its notification.
+  void reportRequest(QtWindowBase& window, const QString& activationToken);
   // Tells the logic that the user came to one of this toolkit's windows.
   void reportActivation();
   bool ownsWindow(const QWidget* window) const;

@@ -63,6 +63,11 @@ void FakeWindow::hide() {
   record(QStringLiteral("Hide"));
 }
 
+void FakeWindow::bringForward() {
+  visible_ = true;
+  record(QStringLiteral("BringForward"));
+}
+
 void FakeButton::setEnabled(bool enabled) {
   enabled_ = enabled;
   record(QStringLiteral("Enabled"), boolText(enabled));

@@ -39,6 +39,7 @@ class FakeWindow : public ui::Window, public FakeControl {
   bool isVisible() const override { return visible_; }
   bool isActive() const override { return active; }
   void requestAttention() override { ++attentionRequests; }
+  void bringForward() override;
 
   // Set by a test: the user is working in this window. Not in the log, nor
   // are attention requests, so that logs of what the windows show stay as they are.

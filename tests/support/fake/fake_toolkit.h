@@ -37,6 +37,7 @@ class FakeToolkit : public ui::Toolkit {
                      const QString& message) override {
     mentionNotifications.push_back({&roomWindow, room, sender, message});
   }
+  void withdrawNotification(const ui::Window& window) override { withdrawnNotifications.push_back(&window); }
   void processEvents() override;
   void runEventsFor(std::chrono::milliseconds duration) override;
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
@@ -70,6 +71,7 @@ class FakeToolkit : public ui::Toolkit {
     QString message;
   };
   std::vector<MentionNotification> mentionNotifications;
+  std::vector<const ui::Window*> withdrawnNotifications;  // each window whose notification was withdrawn, in order
   std::vector<int> unreadCounts;  // each count the launcher was given, in order
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
@@ -88,6 +90,10 @@ class FakeToolkit : public ui::Toolkit {
   void userActivates(FakeWindowView<View>& view) {
     view.window.active = true;
     if (sinks_.activation) sinks_.activation->windowActivated(view);
+  }
+  // The user clicks the notification about a window, however old it is.
+  void userClicksNotification(const ui::Window& window) {
+    if (sinks_.requests) sinks_.requests->windowRequested(window);
   }
   // The user closes a window with its close box.
   void userClosesRoomsWindow();

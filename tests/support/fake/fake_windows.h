@@ -20,6 +20,7 @@ class FakeWindowView : public View {
   bool isVisible() const override { return window.isVisible(); }
   bool isActive() const override { return window.isActive(); }
   void requestAttention() override { window.requestAttention(); }
+  void bringForward() override { window.bringForward(); }
 
   FakeWindow window;
 };

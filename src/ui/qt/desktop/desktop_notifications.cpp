@@ -31,7 +31,7 @@ QDBusMessage notificationsCall(const QString& method) {
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications() = default;
+DesktopNotifications::DesktopNotifications(ClickHandler onClick) : onClick_(std::move(onClick)) {}
 DesktopNotifications::~DesktopNotifications() = default;
 
 bool DesktopNotifications::connectToBus() {
@@ -54,74 +54,97 @@ bool DesktopNotifications::connectToBus() {
 
 void DesktopNotifications::notify(QtWindowBase& window, const QString& summary, const QString& message) {
   if (!connectToBus()) return;
-  auto [entry, added] = shown_.try_emplace(&window);
-  Shown& shown = entry->second;
-  if (added) {
-    shown.window = &window;
+  std::shared_ptr<Shown>& entry = shown_[&window];
+  if (!entry) {
+    entry = std::make_shared<Shown>();
+    entry->window = &window;
     connect(&window, &QObject::destroyed, this, [this, key = &window] { shown_.erase(key); });
   }
-  shown.next = Content{summary, message};
-  if (shown.callPending) return;  // goes out once the call under way is answered
+  const std::shared_ptr<Shown> shown = entry;
+  shown->next = Content{summary, message};
+  if (shown->callPending) return;  // goes out once the call under way is answered
   if (readsMarkup_) {
-    send(window);
+    send(shown);
   } else {
-    askCapabilitiesThenSend(window);
+    askCapabilitiesThenSend(shown);
   }
+}
+
+void DesktopNotifications::withdraw(const QtWindowBase& window) {
+  const auto entry = shown_.find(&window);
+  if (entry == shown_.end()) return;
+  Shown& shown = *entry->second;
+  shown.next.reset();
+  shown.activationToken.clear();
+  close(std::exchange(shown.id, 0));
+  shown.withdrawnUnderWay = shown.callPending;
 }
 
 // Whether the service reads markup decides how the body is written, so the
 // first notification waits for the answer; no answer means no service, and
 // nothing is shown.
-void DesktopNotifications::askCapabilitiesThenSend(QtWindowBase& window) {
-  call(window, notificationsCall(QStringLiteral("GetCapabilities")),
-       [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {
+void DesktopNotifications::askCapabilitiesThenSend(const std::shared_ptr<Shown>& shown) {
+  call(shown, notificationsCall(QStringLiteral("GetCapabilities")),
+       [this](const std::shared_ptr<Shown>& asked, const QDBusMessage& reply) {
+         asked->withdrawnUnderWay = false;  // nothing was on the screen yet, and withdrawing dropped what was to go
          if (reply.type() != QDBusMessage::ReplyMessage) {
-           shown.next.reset();
+           asked->next.reset();
            return;
          }
          readsMarkup_ = reply.arguments().value(0).toStringList().contains(QStringLiteral("body-markup"));
-         send(target);
+         send(asked);
        });
 }
 
-void DesktopNotifications::send(QtWindowBase& window) {
-  Shown& shown = shown_[&window];
-  if (!shown.next) return;
-  const Content content = *std::exchange(shown.next, std::nullopt);
+void DesktopNotifications::send(const std::shared_ptr<Shown>& shown) {
+  if (!shown->next || !shown->window) return;
+  const Content content = *std::exchange(shown->next, std::nullopt);
 
   QDBusMessage message = notificationsCall(QStringLiteral("Notify"));
   const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry},
                           {QStringLiteral("category"), QStringLiteral("im.received")}};
   const bool readsMarkup = readsMarkup_.value_or(true);
-  message << QStringLiteral("Yarnek Chat") << shown.id << kDesktopEntry
-          << notificationText(content.summary, readsMarkup) << notificationBody(content.message, readsMarkup)
-          << QStringList{kDefaultAction, QStringLiteral("Open")} << hints << kServiceChoosesTimeout;
+  message << QStringLiteral("Yarnek Chat") << shown->id << kDesktopEntry << notificationSummary(content.summary)
+          << notificationBody(content.message, readsMarkup) << QStringList{kDefaultAction, QStringLiteral("Open")}
+          << hints << kServiceChoosesTimeout;
 
-  call(window, message, [this](QtWindowBase& target, Shown& shown, const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ReplyMessage) shown.id = reply.arguments().value(0).toUInt();
-    if (shown.next) send(target);
+  call(shown, message, [this](const std::shared_ptr<Shown>& sent, const QDBusMessage& reply) {
+    const bool withdrawn = std::exchange(sent->withdrawnUnderWay, false);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+      const uint id = reply.arguments().value(0).toUInt();
+      if (withdrawn) {
+        close(id);
+      } else {
+        sent->id = id;
+      }
+    }
+    send(sent);  // what arrived meanwhile
   });
 }
 
-void DesktopNotifications::call(QtWindowBase& window, const QDBusMessage& message, Answered answered) {
-  shown_[&window].callPending = true;
+void DesktopNotifications::call(const std::shared_ptr<Shown>& shown, const QDBusMessage& message,
+                                Answered answered) {
+  shown->callPending = true;
   auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this,
-          [this, target = QPointer<QtWindowBase>(&window), answered = std::move(answered)](
-              QDBusPendingCallWatcher* finished) {
+          [shown, answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
-            if (!target) return;
-            const auto entry = shown_.find(target.data());
-            if (entry == shown_.end()) return;
-            entry->second.callPending = false;
-            answered(*target, entry->second, finished->reply());
+            shown->callPending = false;
+            answered(shown, finished->reply());
           });
+}
+
+void DesktopNotifications::close(uint id) {
+  if (id == 0) return;
+  QDBusMessage message = notificationsCall(QStringLiteral("CloseNotification"));
+  message << id;
+  QDBusConnection::sessionBus().send(message);  // nothing to wait for: the notification goes or is gone
 }
 
 DesktopNotifications::Shown* DesktopNotifications::shownFor(uint id) {
   if (id == 0) return nullptr;
   for (auto& [window, shown] : shown_) {
-    if (shown.id == id) return &shown;
+    if (shown->id == id) return shown.get();
   }
   return nullptr;
 }
@@ -129,7 +152,8 @@ DesktopNotifications::Shown* DesktopNotifications::shownFor(uint id) {
 void DesktopNotifications::actionInvoked(uint id, const QString& actionKey) {
   if (actionKey != kDefaultAction) return;
   Shown* shown = shownFor(id);
-  if (shown && shown->window) shown->window->bringForward(std::exchange(shown->activationToken, QString()));
+  if (!shown || !shown->window || !onClick_) return;
+  onClick_(*shown->window, std::exchange(shown->activationToken, QString()));
 }
 
 void DesktopNotifications::activationToken(uint id, const QString& token) {

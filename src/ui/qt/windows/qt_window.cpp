@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 namespace yarnek::qtui {
 namespace {
 
@@ -77,8 +79,9 @@ void QtWindowBase::askForAttention() {
   QApplication::alert(this);  // no timeout: it lasts until the user comes to the window
 }
 
-void QtWindowBase::bringForward(const QString& activationToken) {
+void QtWindowBase::bringForward() {
   if (!eventsAllowed()) return;
+  const QString activationToken = std::exchange(activationToken_, QString());  // good for one activation
   if (isMinimized()) showNormal();
   QWidget::show();
   QWidget::raise();

@@ -36,9 +36,21 @@ class QtWindowBase : public QWidget {
   // the window system clears once the user activates the window.
   void askForAttention();
   // Shown if hidden or minimised, raised and activated: the user asked for it.
-  // On Wayland the compositor decides; `activationToken` (from the click the
-  // user made elsewhere, as a notification service passes it on) lets it agree.
-  void bringForward(const QString& activationToken = QString());
+  // On Wayland the compositor decides; the activation token held for the
+  // request (see runRequestHandler) lets it agree.
+  void bringForward();
+  // Runs the logic's answer to the user asking for this window from outside
+  // the program, with the activation token of the click they made there (as
+  // a notification service passes it on; empty if none) held for a
+  // bringForward() inside it, and only there.
+  template <class Handler>
+  void runRequestHandler(const QString& activationToken, Handler&& handler) {
+    runHandler([&] {
+      activationToken_ = activationToken;
+      std::forward<Handler>(handler)();
+      activationToken_.clear();
+    });
+  }
 
   // Hides the window and deletes it as soon as none of its handlers is running.
   void destroyWhenIdle();
@@ -91,6 +103,7 @@ class QtWindowBase : public QWidget {
   std::shared_ptr<const EventGate> gate_;
   TwipsScale twips_;
   QString caption_;
+  QString activationToken_;
   Placement placement_;
   bool placed_ = false;
   int handlersRunning_ = 0;
@@ -112,6 +125,7 @@ class QtWindow : public QtWindowBase, public View {
   bool isVisible() const override { return QWidget::isVisible(); }
   bool isActive() const override { return QWidget::isActiveWindow(); }
   void requestAttention() override { askForAttention(); }
+  void bringForward() override { QtWindowBase::bringForward(); }
 };
 
 }  // namespace yarnek::qtui
