@@ -67,7 +67,8 @@ void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringV
   AddChatLine(chat.txtChat(), sender.toString(), text.toString(), false);
   // A line that names the user while they work elsewhere: the taskbar entry
   // flashes and the desktop shows the line, and the window stays where it is.
-  if (!chat.isActive() && mentionsNickname(text, session_.MyNick())) {
+  // A window the user left is hidden, and nobody can come to it.
+  if (holdsRoomOpen() && !chat.isActive() && mentionsNickname(text, session_.MyNick())) {
     chat.requestAttention();
     toolkit_.notifyMention(chat, room.toString(), sender.toString(), text.toString());
     if (unread_) unread_->arrived(chat);

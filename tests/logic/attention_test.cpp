@@ -81,6 +81,21 @@ TEST(RoomAttention, OnlyALineNamingTheUserWhileTheRoomWindowIsNotActiveAsksForIt
   }
 }
 
+// The server may still pass on a line for the room just left (the hidden
+// window keeps its title): nobody can read it, so nothing asks for the user.
+TEST(RoomAttention, ALineNamingTheUserInARoomTheyLeftAsksForNothing) {
+  for (const WayOutOfTheRoom& way : kWaysOutOfTheRoom) {
+    SCOPED_TRACE(way.name);
+    LoggedInClient client;
+    client.join("Lobby");
+    way.leave(*client.toolkit.sinks().chat);
+    client.socket.arrive(roomMessagePacket("Ann", "ping me please", "Lobby"));
+    EXPECT_EQ(client.chat().window.attentionRequests, 0);
+    EXPECT_TRUE(client.toolkit.mentionNotifications.empty());
+    EXPECT_TRUE(client.toolkit.unreadCounts.empty());
+  }
+}
+
 // A notification outlives what it told of: after Logout, the room window
 // brought back would send what is typed into it to a room the user left.
 TEST(NotificationClicks, BringForwardOnlyAWindowTheUserHoldsOpenAndLeavingOneWithdrawsItsNotification) {
