@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   std::int64_t textBytes = 0;
   std::int64_t appendNanoseconds = 0;
   const auto start = bench::monotonicNanoseconds();
+  const double cpuBefore = bench::cpuSeconds();
   {
     storage::SqliteHistoryStore store(folder);
     for (int n = 0; n < lines; n += kBurst) {
@@ -119,10 +120,13 @@ int main(int argc, char** argv) {
     }
   }  // writes what waits
   const double seconds = (bench::monotonicNanoseconds() - start) / 1e9;
+  // The writer's thread and SQLite's work, less the bench's own making of lines.
+  const double processCpu = bench::cpuSeconds() - cpuBefore;
   const std::int64_t stored = newestStored(folder);
 
   std::printf("history: %d lines appended, %lld stored\n", lines, static_cast<long long>(stored));
   std::printf("  GUI thread per appended line:  %.0f ns (CPU)\n", static_cast<double>(appendNanoseconds) / lines);
+  std::printf("  whole process per line:        %.1f us (CPU, writer thread included)\n", processCpu * 1e6 / lines);
   std::printf("  append throughput:             %.0f lines/s (appended to committed)\n", lines / seconds);
 
   {
