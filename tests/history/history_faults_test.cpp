@@ -75,10 +75,11 @@ TEST_P(HistoryDamage, ADamagedFileIsMovedAsideWholeAndANewOneKeepsTheLines) {
 
   open();
   store().append(keptLine(kRoom, 100));
-  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; })) << storedLines();
   EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::MovedAside, HistoryCondition::Writing}));
-  const QStringList aside =
-      QDir(folder()).entryList({QStringLiteral("history.sqlite3.damaged-*")}, QDir::Files);
+  // The test's own looks at the file may have given the damaged one a -wal and -shm.
+  QStringList aside = QDir(folder()).entryList({QStringLiteral("history.sqlite3.damaged-*")}, QDir::Files);
+  aside.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
   ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
   QFile kept(folder() + QLatin1Char('/') + aside.first());
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HistoryDamage,
     ::testing::Values(Damage{"NotADatabase", 0, QByteArray(4096, 'x')},
                       Damage{"HeaderOverwritten", 0, QByteArray("SQLite format 9\0", 16)},
-                      Damage{"SchemaPageOverwritten", 100, QByteArray(3996, '\xff')}),
+                      Damage{"SchemaPageOverwritten", 100, QByteArray(3996, '\xff')},
+                      // Past the first page, which opening reads alone.
+                      Damage{"TablePagesOverwritten", 4096, QByteArray(256 * 1024, '\xff')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryFaults, AFileAnotherCopyHoldsLockedIsWrittenOnceItLetsGo) {

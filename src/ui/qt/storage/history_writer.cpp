@@ -186,39 +186,54 @@ void HistoryWriter::run() {
     if (reported != condition) report(condition);
     reported = condition;
   };
+  // Damage deeper in the file than opening reads: the file would open again
+  // as it is, so it goes aside and the next open starts a new one.
+  const auto setAside = [&]() -> bool {
+    file.reset();
+    if (!moveAside(folder_)) {
+      tell(HistoryCondition::Unwritable);
+      return false;
+    }
+    fileGeneration_.fetch_add(1);
+    tell(HistoryCondition::MovedAside);
+    return true;
+  };
   // Opens the file when it is not open; false while it cannot be written.
   const auto ensureOpen = [&]() -> bool {
-    if (file) return true;
-    OpenedFile opened = openForWriting(folder_, settings_);
-    if (opened.movedAside) {
-      fileGeneration_.fetch_add(1);
-      tell(HistoryCondition::MovedAside);
+    for (int attempt = 0; !file && attempt < 2; ++attempt) {
+      OpenedFile opened = openForWriting(folder_, settings_);
+      if (opened.movedAside) {
+        fileGeneration_.fetch_add(1);
+        tell(HistoryCondition::MovedAside);
+      }
+      if (opened.condition != HistoryCondition::Writing) {
+        tell(opened.condition);
+        return false;
+      }
+      file.emplace(std::move(opened.db));
+      if (const int rc = file->prepare(); rc != SQLITE_OK) {
+        file.reset();
+        if (conditionOf(rc) != HistoryCondition::MovedAside) {
+          tell(conditionOf(rc));
+          return false;
+        }
+        if (!setAside()) return false;
+      }
     }
-    if (opened.condition != HistoryCondition::Writing) {
-      tell(opened.condition);
-      return false;
-    }
-    file.emplace(std::move(opened.db));
-    if (const int rc = file->prepare(); rc != SQLITE_OK) {
-      file.reset();
-      tell(conditionOf(rc));
-      return false;
-    }
-    tell(HistoryCondition::Writing);
-    return true;
+    if (file) tell(HistoryCondition::Writing);
+    return file.has_value();
   };
   // Writes the batch; false while a fault holds.
   const auto writeBatch = [&](const std::deque<Task>& batch) -> bool {
     if (!ensureOpen()) return false;
-    const int rc = file->write(batch);
-    if (rc == SQLITE_OK) return true;
-    HistoryCondition condition = conditionOf(rc);
-    file.reset();
-    if (condition == HistoryCondition::MovedAside) {
-      // Damage found while writing: the next open moves the file aside.
-      return ensureOpen() && file->write(batch) == SQLITE_OK;
+    int rc = file->write(batch);
+    if (conditionOf(rc) == HistoryCondition::MovedAside && rc != SQLITE_OK) {
+      if (!setAside() || !ensureOpen()) return false;
+      rc = file->write(batch);
     }
-    tell(condition);
+    if (rc == SQLITE_OK) return true;
+    file.reset();
+    tell(conditionOf(rc));
     return false;
   };
 
