@@ -62,7 +62,34 @@ function(yarnek_make_forbidden_headers)
 endfunction()
 yarnek_make_forbidden_headers()
 
-# No Qt Widgets, Qt Network or Qt D-Bus header for <target>'s own sources.
+# The same for the database: Qt SQL's headers and SQLite's, since Qt's include
+# folder holds QtSql/ and SQLite's header sits in the system's. Only the
+# storage (src/ui/qt/storage) touches the history file.
+function(yarnek_make_forbidden_database_headers)
+  set(root ${YARNEK_LAYER_ROOT}/forbidden)
+  if(EXISTS ${root}/done-database)
+    return()
+  endif()
+  set(message "#error \"the logic layers keep history only through src/history; the database is for src/ui/qt/storage\"\n")
+  get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir ${dirs})
+    if(dir MATCHES "/QtCore$" AND IS_DIRECTORY ${dir}/../QtSql)
+      file(GLOB names RELATIVE ${dir}/../QtSql ${dir}/../QtSql/*)
+      foreach(name ${names})
+        if(NOT IS_DIRECTORY ${dir}/../QtSql/${name})
+          file(WRITE ${root}/QtSql/${name} "${message}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  foreach(name sqlite3.h sqlite3ext.h)
+    file(WRITE ${root}/${name} "${message}")
+  endforeach()
+  file(WRITE ${root}/done-database "")
+endfunction()
+yarnek_make_forbidden_database_headers()
+
+# No Qt Widgets, Qt Network, Qt D-Bus or database header for <target>'s own sources.
 function(yarnek_forbid_widgets_and_network target)
   target_include_directories(${target} BEFORE PRIVATE ${YARNEK_LAYER_ROOT}/forbidden)
 endfunction()

@@ -1,0 +1,181 @@
+#include "ui/qt/storage/history_reader.h"
+
+#include "ui/qt/storage/history_file.h"
+#include "ui/qt/storage/sqlite_connection.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+namespace yarnek::storage {
+
+using history::KeptLine;
+
+namespace {
+
+constexpr const char* kLineColumns =
+    "line.id, line.shown_at, conversation.server, conversation.kind, conversation.name, "
+    "line.nickname, line.own, line.kind, line.text";
+
+KeptLine readLine(const Statement& row) {
+  KeptLine line;
+  line.id = row.columnInt(0);
+  line.shownAt = row.columnInt(1);
+  line.conversation.server = row.columnText(2);
+  line.conversation.kind = static_cast<history::ConversationKind>(row.columnInt(3));
+  line.conversation.name = row.columnText(4);
+  line.nickname = row.columnText(5);
+  line.own = row.columnInt(6) != 0;
+  line.kind = static_cast<history::LineKind>(row.columnInt(7));
+  line.text = row.columnText(8);
+  return line;
+}
+
+}  // namespace
+
+QString wordsExpression(const QString& words) {
+  static const QRegularExpression kSpace(QStringLiteral("\\s+"));
+  QStringList terms;
+  for (QString word : words.split(kSpace, Qt::SkipEmptyParts)) {
+    terms << QLatin1Char('"') + word.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\"*");
+  }
+  return terms.join(QLatin1Char(' '));
+}
+
+// The reader's connection, opened when first needed and again after the
+// writer replaced the file or a query failed.
+class HistoryReader::Queries {
+ public:
+  Queries(const QString& folder, const StoreSettings& settings, const std::function<std::uint64_t()>& generation)
+      : folder_(folder), settings_(settings), generation_(generation) {}
+
+  // Empty while there is no file to read.
+  const Connection& db() {
+    const std::uint64_t generation = generation_();
+    if (db_ && generation == openedAt_) return db_;
+    db_ = openForReading(folder_, settings_);
+    openedAt_ = generation;
+    return db_;
+  }
+  void failed() { db_.close(); }
+
+ private:
+  const QString& folder_;
+  const StoreSettings& settings_;
+  const std::function<std::uint64_t()>& generation_;
+  Connection db_;
+  std::uint64_t openedAt_ = 0;
+};
+
+HistoryReader::HistoryReader(QString folder, StoreSettings settings, std::function<std::uint64_t()> fileGeneration)
+    : folder_(std::move(folder)),
+      settings_(settings),
+      fileGeneration_(std::move(fileGeneration)),
+      thread_([this] { run(); }) {}
+
+HistoryReader::~HistoryReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (searching_) sqlite3_interrupt(searching_);
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void HistoryReader::push(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void HistoryReader::run() {
+  Queries queries(folder_, settings_, fileGeneration_);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) break;
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    task(queries);
+    lock.lock();
+  }
+}
+
+void HistoryReader::pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
+                               std::function<void(history::HistoryPage)> done) {
+  push([conversation, beforeId, limit, done = std::move(done)](Queries& queries) {
+    history::HistoryPage page;
+    const Connection& db = queries.db();
+    int rc = SQLITE_OK;
+    // One more than asked for tells whether there are earlier lines.
+    Statement rows = db ? db.prepare((std::string("SELECT ") + kLineColumns +
+                                      " FROM line JOIN conversation ON conversation.id = line.conversation"
+                                      " WHERE line.conversation = (SELECT id FROM conversation"
+                                      "   WHERE server = ? AND kind = ? AND name = ?)"
+                                      " AND line.id < ? ORDER BY line.id DESC LIMIT ?")
+                                         .c_str(),
+                                     rc)
+                        : Statement();
+    if (rows) {
+      rows.bind(1, conversation.server);
+      rows.bind(2, static_cast<std::int64_t>(conversation.kind));
+      rows.bind(3, conversation.name);
+      rows.bind(4, beforeId);
+      rows.bind(5, std::int64_t{limit} + 1);
+      while ((rc = rows.step()) == SQLITE_ROW) page.lines.append(readLine(rows));
+      if (rc != SQLITE_DONE) {
+        queries.failed();
+        page.lines.clear();
+      }
+    }
+    page.hasEarlier = page.lines.size() > limit;
+    if (page.hasEarlier) page.lines.removeLast();
+    std::reverse(page.lines.begin(), page.lines.end());
+    done(std::move(page));
+  });
+}
+
+void HistoryReader::search(const history::HistoryQuery& query, std::function<void(QList<KeptLine>)> done) {
+  const std::uint64_t serial = latestSearch_.fetch_add(1) + 1;
+  {
+    std::lock_guard lock(mutex_);
+    if (searching_) sqlite3_interrupt(searching_);
+  }
+  push([this, serial, expression = wordsExpression(query.words), limit = query.limit,
+        done = std::move(done)](Queries& queries) {
+    if (serial != latestSearch_.load() || expression.isEmpty()) return;
+    const Connection& db = queries.db();
+    if (!db) return done({});
+    int rc = SQLITE_OK;
+    Statement rows = db.prepare((std::string("SELECT ") + kLineColumns +
+                                 " FROM line_words JOIN line ON line.id = line_words.rowid"
+                                 " JOIN conversation ON conversation.id = line.conversation"
+                                 " WHERE line_words MATCH ? ORDER BY line_words.rowid DESC LIMIT ?")
+                                    .c_str(),
+                                rc);
+    if (!rows) return done({});
+    rows.bind(1, expression);
+    rows.bind(2, std::int64_t{limit});
+    {
+      std::lock_guard lock(mutex_);
+      searching_ = db.get();
+    }
+    QList<KeptLine> found;
+    while ((rc = rows.step()) == SQLITE_ROW) found.append(readLine(rows));
+    {
+      std::lock_guard lock(mutex_);
+      searching_ = nullptr;
+    }
+    if (primaryCode(rc) == SQLITE_INTERRUPT || serial != latestSearch_.load()) return;
+    done(rc == SQLITE_DONE ? found : QList<KeptLine>());
+  });
+}
+
+}  // namespace yarnek::storage

@@ -1,0 +1,72 @@
+#include "ui/qt/storage/history_schema.h"
+
+#include "ui/qt/storage/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <string>
+
+namespace yarnek::storage {
+namespace {
+
+// Step n brings a file at version n to version n + 1. A step once released
+// never changes: a change to the tables is a new step.
+constexpr std::array<const char*, kSchemaVersion> kSteps = {
+    // 0 -> 1. A line's conversation is a row of its own, so the server and
+    // the room's name are stored once, not on every line; lines of one
+    // conversation are paged back on (conversation, id), so a page costs the
+    // same at any depth. The words index takes its text from the line table
+    // (external content), so the text is not stored twice; triggers keep it
+    // in step within each transaction.
+    R"sql(
+      CREATE TABLE conversation (
+        id INTEGER PRIMARY KEY,
+        server TEXT NOT NULL,
+        kind INTEGER NOT NULL,
+        name TEXT NOT NULL,
+        UNIQUE (server, kind, name)
+      );
+      CREATE TABLE line (
+        id INTEGER PRIMARY KEY,
+        conversation INTEGER NOT NULL REFERENCES conversation (id),
+        shown_at INTEGER NOT NULL,
+        kind INTEGER NOT NULL,
+        own INTEGER NOT NULL,
+        nickname TEXT NOT NULL,
+        text TEXT NOT NULL
+      );
+      CREATE INDEX line_by_conversation ON line (conversation, id);
+      CREATE VIRTUAL TABLE line_words USING fts5 (
+        text, content = 'line', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2'
+      );
+      CREATE TRIGGER line_words_insert AFTER INSERT ON line BEGIN
+        INSERT INTO line_words (rowid, text) VALUES (new.id, new.text);
+      END;
+      CREATE TRIGGER line_words_delete AFTER DELETE ON line BEGIN
+        INSERT INTO line_words (line_words, rowid, text) VALUES ('delete', old.id, old.text);
+      END;
+    )sql",
+};
+
+}  // namespace
+
+int migrateSchema(const Connection& db) {
+  int rc = db.exec("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  const auto version = db.queryInt("PRAGMA user_version");
+  if (version < 0) {
+    rc = sqlite3_errcode(db.get());
+  } else {
+    for (auto step = version; step < kSchemaVersion && rc == SQLITE_OK; ++step) {
+      rc = db.exec(kSteps[static_cast<std::size_t>(step)]);
+    }
+    if (rc == SQLITE_OK && version < kSchemaVersion) {
+      rc = db.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+  }
+  const int end = db.exec(rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+  return rc == SQLITE_OK ? end : rc;
+}
+
+}  // namespace yarnek::storage

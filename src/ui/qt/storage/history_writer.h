@@ -1,0 +1,63 @@
+#pragma once
+// The one thread that writes the history file. The GUI thread only pushes
+// onto its queue; the thread commits what has come in small transactions,
+// and while it cannot write (locked, full, unwritable) it keeps the lines and
+// tries again, so that nothing shown is lost to a passing fault.
+
+#include "history/history_condition.h"
+#include "history/kept_line.h"
+#include "ui/qt/storage/store_settings.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace yarnek::storage {
+
+class HistoryWriter {
+ public:
+  // `report` runs on the writer's thread, once for each change of condition.
+  HistoryWriter(QString folder, StoreSettings settings, std::function<void(history::HistoryCondition)> report);
+  // Writes what is waiting, unless a fault still holds after one more try.
+  ~HistoryWriter();
+
+  HistoryWriter(const HistoryWriter&) = delete;
+  HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+  void append(history::KeptLine line);
+  void forget(const history::Conversation& conversation);
+
+  // Rises each time the file is replaced by a new one, so readers open it again.
+  std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
+
+ private:
+  struct Task {
+    history::KeptLine line;
+    bool forget = false;  // every line of line.conversation goes
+  };
+  class Batch;
+
+  void push(Task task);
+  void run();
+  void report(history::HistoryCondition condition);
+
+  const QString folder_;
+  const StoreSettings settings_;
+  const std::function<void(history::HistoryCondition)> reportCondition_;
+  std::atomic<std::uint64_t> fileGeneration_{0};
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+
+  std::thread thread_;  // last: starts once everything above is ready
+};
+
+}  // namespace yarnek::storage

@@ -1,0 +1,65 @@
+// The history store on SQLite's own C API rather than Qt SQL's SQLite driver.
+// The store needs what the driver hides: a connection bound to one thread of
+// ours (the writer's) with a second read-only one beside it, its own busy
+// timeout and WAL checkpoints, the extended result codes that tell a damaged
+// file from a full disk from another copy's lock (the driver flattens them
+// into QSqlError text), sqlite3_interrupt to cancel a search a newer query
+// has overtaken, and FTS5's MATCH with the library's own tokenizer. It is also
+// one small library (Debian's libsqlite3) instead of Qt SQL and a plugin
+// loaded at run time.
+
+#include "ui/qt/storage/sqlite_history_store.h"
+
+#include "ui/qt/storage/history_reader.h"
+#include "ui/qt/storage/history_writer.h"
+
+#include <QMetaObject>
+
+namespace yarnek::storage {
+
+using history::HistoryCondition;
+
+SqliteHistoryStore::SqliteHistoryStore(const QString& folder, StoreSettings settings)
+    : home_(std::make_unique<QObject>()) {
+  writer_ = std::make_unique<HistoryWriter>(folder, settings, [this](HistoryCondition condition) {
+    deliver([this, condition] {
+      if (listener_) listener_(condition);
+    });
+  });
+  HistoryWriter* writer = writer_.get();
+  reader_ = std::make_unique<HistoryReader>(folder, settings, [writer] { return writer->fileGeneration(); });
+}
+
+SqliteHistoryStore::~SqliteHistoryStore() {
+  // The threads end before home_, so none of them posts to it as it goes.
+  reader_.reset();
+  writer_.reset();
+}
+
+void SqliteHistoryStore::deliver(std::function<void()> call) {
+  QMetaObject::invokeMethod(home_.get(), std::move(call), Qt::QueuedConnection);
+}
+
+void SqliteHistoryStore::append(history::KeptLine line) { writer_->append(std::move(line)); }
+
+void SqliteHistoryStore::pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
+                                    std::function<void(history::HistoryPage)> done) {
+  reader_->pageBefore(conversation, beforeId, limit,
+                      [this, done = std::move(done)](history::HistoryPage page) mutable {
+                        deliver([done = std::move(done), page = std::move(page)]() mutable { done(std::move(page)); });
+                      });
+}
+
+void SqliteHistoryStore::search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done) {
+  reader_->search(query, [this, done = std::move(done)](QList<history::KeptLine> lines) mutable {
+    deliver([done = std::move(done), lines = std::move(lines)]() mutable { done(std::move(lines)); });
+  });
+}
+
+void SqliteHistoryStore::forget(const history::Conversation& conversation) { writer_->forget(conversation); }
+
+void SqliteHistoryStore::setConditionListener(std::function<void(HistoryCondition)> listener) {
+  listener_ = std::move(listener);
+}
+
+}  // namespace yarnek::storage

@@ -1,0 +1,47 @@
+#pragma once
+// The history kept in an SQLite file in the user's data folder: the store the
+// logic talks to (history/history_store.h), on a writer thread and a reader
+// thread of its own.
+
+#include "history/history_store.h"
+#include "ui/qt/storage/store_settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace yarnek::storage {
+
+class HistoryReader;
+class HistoryWriter;
+
+class SqliteHistoryStore final : public history::HistoryStore {
+ public:
+  // Opens (or makes) the file in `folder` on the writer's thread: the
+  // constructor itself never touches the disk. Answers and conditions come
+  // on the thread that makes the store.
+  explicit SqliteHistoryStore(const QString& folder, StoreSettings settings = {});
+  // Writes what is waiting first.
+  ~SqliteHistoryStore() override;
+
+  void append(history::KeptLine line) override;
+  void pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
+                  std::function<void(history::HistoryPage)> done) override;
+  void search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done) override;
+  void forget(const history::Conversation& conversation) override;
+  void setConditionListener(std::function<void(history::HistoryCondition)> listener) override;
+
+ private:
+  void deliver(std::function<void()> call);
+
+  // The answers' way back to this thread: calls queued on it are dropped with
+  // it. Made first and gone last, after both threads have ended.
+  std::unique_ptr<QObject> home_;
+  std::function<void(history::HistoryCondition)> listener_;
+  std::unique_ptr<HistoryWriter> writer_;
+  std::unique_ptr<HistoryReader> reader_;
+};
+
+}  // namespace yarnek::storage

@@ -1,0 +1,217 @@
+// Each fault on a real file the test makes damaged, newer, locked, full or
+// unwritable: the chat never waits, the condition is reported once, and the
+// lines are written once the fault clears.
+
+#include "history_fixture.h"
+#include "ui/qt/storage/history_file.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace yarnek::test {
+namespace {
+
+using history::Conversation;
+using history::HistoryCondition;
+using Conditions = std::vector<HistoryCondition>;
+
+const Conversation kRoom = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+
+using HistoryFaults = HistoryFixture;
+
+TEST_F(HistoryFaults, AFileFromANewerVersionIsReadAndNeverWritten) {
+  open();
+  for (int n = 0; n < 3; ++n) store().append(keptLine(kRoom, n));
+  close();
+  ASSERT_EQ(connect().exec("PRAGMA user_version = 99"), SQLITE_OK);
+  const QByteArray before = [&] {
+    QFile file(filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+
+  open();
+  ASSERT_TRUE(waitForCondition(HistoryCondition::NewerVersion));
+  store().append(keptLine(kRoom, 3));
+  EXPECT_EQ(page(kRoom, history::kNewest, 10).lines.size(), 3);
+  close();  // the writer has dealt with the line by the time it ends
+
+  EXPECT_EQ(conditions(), Conditions{HistoryCondition::NewerVersion});
+  QFile file(filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
+struct Damage {
+  const char* name;
+  qint64 offset;
+  QByteArray bytes;
+};
+
+class HistoryDamage : public HistoryFixture, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(HistoryDamage, ADamagedFileIsMovedAsideWholeAndANewOneKeepsTheLines) {
+  open();
+  for (int n = 0; n < 50; ++n) store().append(keptLine(kRoom, n));
+  close();
+  QFile file(filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(GetParam().offset));
+  ASSERT_EQ(file.write(GetParam().bytes), GetParam().bytes.size());
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray damaged = file.readAll();
+  file.close();
+
+  open();
+  store().append(keptLine(kRoom, 100));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; })) << storedLines();
+  EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::MovedAside, HistoryCondition::Writing}));
+  // The test's own looks at the file may have given the damaged one a -wal and -shm.
+  QStringList aside = QDir(folder()).entryList({QStringLiteral("history.sqlite3.damaged-*")}, QDir::Files);
+  aside.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+  ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
+  QFile kept(folder() + QLatin1Char('/') + aside.first());
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryDamage,
+    ::testing::Values(Damage{"NotADatabase", 0, QByteArray(4096, 'x')},
+                      Damage{"HeaderOverwritten", 0, QByteArray("SQLite format 9\0", 16)},
+                      Damage{"SchemaPageOverwritten", 100, QByteArray(3996, '\xff')},
+                      // Past the first page, which opening reads alone.
+                      Damage{"TablePagesOverwritten", 4096, QByteArray(256 * 1024, '\xff')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryFaults, AFileAnotherCopyHoldsLockedIsWrittenOnceItLetsGo) {
+  open();
+  store().append(keptLine(kRoom, 0));
+  close();
+  const storage::Connection other = connect();
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock until it ends
+
+  open();
+  for (int n = 1; n <= 20; ++n) store().append(keptLine(kRoom, n));
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
+  EXPECT_EQ(other.queryInt("SELECT count(*) FROM line"), 1);
+  ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == 21; })) << storedLines();
+  EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::Locked, HistoryCondition::Writing}));
+  EXPECT_EQ(everyLine(kRoom, 100).size(), 21);
+}
+
+struct Unwritable {
+  const char* name;
+  bool needsPermissions;  // root writes through any mode
+  // Makes the folder impossible to make, and returns how to undo it.
+  std::function<std::function<void()>(const QString& folder)> block;
+};
+
+class HistoryUnwritable : public HistoryFixture, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(HistoryUnwritable, AnUnwritableFolderHoldsTheLinesUntilItCanBeWritten) {
+  if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes whatever the modes say";
+  const std::function<void()> undo = GetParam().block(folder());
+  open();
+  for (int n = 0; n < 10; ++n) store().append(keptLine(kRoom, n));
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Unwritable));
+  EXPECT_FALSE(QFile::exists(filePath()));
+  undo();
+
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == 10; })) << storedLines();
+  EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::Unwritable, HistoryCondition::Writing}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryUnwritable,
+    ::testing::Values(
+        // A file where the folder should be.
+        Unwritable{"FileInItsPlace", false,
+                   [](const QString& folder) -> std::function<void()> {
+                     QFile(folder).open(QIODevice::WriteOnly);
+                     return [folder] { QFile::remove(folder); };
+                   }},
+        Unwritable{"ParentWithoutWritePermission", true,
+                   [](const QString& folder) -> std::function<void()> {
+                     const QString parent = QFileInfo(folder).path();
+                     ::chmod(QFile::encodeName(parent).constData(), 0500);
+                     return [parent] { ::chmod(QFile::encodeName(parent).constData(), 0700); };
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryFaults, AFullFileHoldsTheLinesUntilRoomIsMade) {
+  // The file's size limit (max_page_count) stands in for the disk's: SQLite
+  // fails both with SQLITE_FULL on the same path. The store's limit is the
+  // file's size when it opens, so the lines fit only once the test's own
+  // connection frees pages.
+  open();
+  store().append(keptLine(kRoom, 0));
+  close();
+  {
+    const storage::Connection db = connect();
+    ASSERT_EQ(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                      " INSERT INTO line (conversation, shown_at, kind, own, nickname, text)"
+                      " SELECT 1, i, 0, 0, 'filler', hex(randomblob(200)) FROM n"),
+              SQLITE_OK);
+  }
+  storage::StoreSettings settings = quickSettings();
+  settings.maxPageCount = 1;
+  open(settings);
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Writing));
+  for (int n = 1; n <= 300; ++n) store().append(keptLine(kRoom, n));
+  ASSERT_TRUE(waitForCondition(HistoryCondition::DiskFull));
+  EXPECT_LT(storedLines(), 2301);  // the first few may fit in the last page's free space
+
+  ASSERT_EQ(connect().exec("DELETE FROM line WHERE nickname = 'filler'"), SQLITE_OK);
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == 301; })) << storedLines();
+  EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::Writing, HistoryCondition::DiskFull, HistoryCondition::Writing}));
+}
+
+TEST(HistoryTwoCopies, TwoStoresOnOneFileBothKeepEveryLine) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/data");
+  constexpr int kLines = 1000;
+  {
+    storage::StoreSettings settings = quickSettings();
+    settings.busyTimeout = std::chrono::milliseconds(2000);
+    storage::SqliteHistoryStore first(folder, settings);
+    storage::SqliteHistoryStore second(folder, settings);
+    for (int n = 0; n < kLines; ++n) {
+      history::KeptLine line = keptLine(kRoom, n);
+      line.nickname = QStringLiteral("first");
+      first.append(line);
+      line.nickname = QStringLiteral("second");
+      second.append(line);
+    }
+  }
+  int rc = 0;
+  const storage::Connection db = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+  ASSERT_TRUE(db);
+  for (const char* copy : {"first", "second"}) {
+    storage::Statement rows = db.prepare("SELECT shown_at FROM line WHERE nickname = ? ORDER BY id", rc);
+    rows.bind(1, QString::fromLatin1(copy));
+    std::int64_t expected = keptLine(kRoom, 0).shownAt;
+    int count = 0;
+    while (rows.step() == SQLITE_ROW) {
+      EXPECT_EQ(rows.columnInt(0), expected++) << copy;
+      ++count;
+    }
+    EXPECT_EQ(count, kLines) << copy;
+  }
+}
+
+}  // namespace
+}  // namespace yarnek::test

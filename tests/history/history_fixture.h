@@ -1,0 +1,56 @@
+#pragma once
+// A store on a real file in a temporary folder, the conditions it reported,
+// and a connection of the test's own to look at (or get in the way of) the file.
+
+#include "history/history_store.h"
+#include "ui/qt/storage/sqlite_connection.h"
+#include "ui/qt/storage/sqlite_history_store.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace yarnek::test {
+
+// Waits short, so that the faults' paths run in milliseconds.
+storage::StoreSettings quickSettings();
+
+history::KeptLine keptLine(const history::Conversation& conversation, int number);
+
+class HistoryFixture : public ::testing::Test {
+ protected:
+  QString folder() const { return dir_.path() + QStringLiteral("/data"); }
+  QString filePath() const;
+
+  storage::SqliteHistoryStore& open(storage::StoreSettings settings = quickSettings());
+  void close() { store_.reset(); }
+  storage::SqliteHistoryStore& store() { return *store_; }
+
+  // True once the store has reported `condition`.
+  bool waitForCondition(history::HistoryCondition condition);
+  // True once the store has reported exactly these, in this order (and
+  // nothing else meanwhile).
+  bool waitForConditions(const std::vector<history::HistoryCondition>& expected);
+  const std::vector<history::HistoryCondition>& conditions() const { return conditions_; }
+
+  // The test's own read-write connection to the file.
+  storage::Connection connect() const;
+  // Lines in the file as another process sees them; -1 if it cannot be read.
+  std::int64_t storedLines() const;
+
+  history::HistoryPage page(const history::Conversation& conversation, std::int64_t beforeId, int limit);
+  QList<history::KeptLine> search(const QString& words);
+  // Every line of the conversation, paged back to its start.
+  QList<history::KeptLine> everyLine(const history::Conversation& conversation, int pageSize);
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<history::HistoryCondition> conditions_;
+  std::unique_ptr<storage::SqliteHistoryStore> store_;
+};
+
+}  // namespace yarnek::test

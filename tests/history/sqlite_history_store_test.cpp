@@ -1,0 +1,234 @@
+// The store on a real file: every line kept in order, on disk while the store
+// is still open, the file the user's alone and in WAL mode, pages, search and
+// forgetting.
+
+#include "history_fixture.h"
+#include "ui/qt/storage/history_reader.h"
+#include "ui/qt/storage/history_schema.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace yarnek::test {
+namespace {
+
+using history::Conversation;
+using history::KeptLine;
+
+const Conversation kLobbyHere = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+const Conversation kLobbyThere = Conversation::room(QStringLiteral("other.example"), QStringLiteral("Lobby"));
+const Conversation kPeerLobby = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+
+// What the store gave back, with the id it gave.
+KeptLine withoutId(KeptLine line) {
+  line.id = 0;
+  return line;
+}
+
+using HistoryStore = HistoryFixture;
+
+TEST_F(HistoryStore, KeepsEveryLineOfEachConversationInOrderAcrossAReopen) {
+  const QList<Conversation> conversations = {kLobbyHere, kLobbyThere, kPeerLobby};
+  constexpr int kLines = 3000;
+  open();
+  for (int n = 0; n < kLines; ++n) store().append(keptLine(conversations[n % 3], n));
+  close();  // writes what is waiting
+
+  open();
+  for (int c = 0; c < conversations.size(); ++c) {
+    const QList<KeptLine> lines = everyLine(conversations[c], 128);
+    ASSERT_EQ(lines.size(), kLines / 3) << c;
+    for (int i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(withoutId(lines[i]), keptLine(conversations[c], i * 3 + c)) << c << " " << i;
+      if (i > 0) {
+        EXPECT_LT(lines[i - 1].id, lines[i].id);
+      }
+    }
+  }
+}
+
+TEST_F(HistoryStore, LinesReachTheFileWhileTheStoreIsStillOpen) {
+  // What a killed program had shown is what another process finds in the file.
+  open();
+  for (int n = 0; n < 500; ++n) store().append(keptLine(kLobbyHere, n));
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == 500; })) << storedLines();
+}
+
+TEST_F(HistoryStore, PeersMatchByNicknameInAnyCaseAndHostsInAnyCase) {
+  open();
+  store().append(keptLine(Conversation::peer(QStringLiteral("Chat.Example"), QStringLiteral("ALICE")), 1));
+  close();
+  open();
+  EXPECT_EQ(page(Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("alice")), history::kNewest, 10)
+                .lines.size(),
+            1);
+}
+
+TEST_F(HistoryStore, PagesGoBackWithoutGapOrOverlapAndSayWhenTheyReachTheStart) {
+  open();
+  for (int n = 0; n < 10; ++n) store().append(keptLine(kLobbyHere, n));
+  store().append(keptLine(kLobbyThere, 99));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 11; }));
+
+  const history::HistoryPage newest = page(kLobbyHere, history::kNewest, 5);
+  ASSERT_EQ(newest.lines.size(), 5);
+  EXPECT_EQ(withoutId(newest.lines.first()), keptLine(kLobbyHere, 5));
+  EXPECT_EQ(withoutId(newest.lines.last()), keptLine(kLobbyHere, 9));
+  EXPECT_TRUE(newest.hasEarlier);
+
+  const history::HistoryPage oldest = page(kLobbyHere, newest.lines.first().id, 5);
+  ASSERT_EQ(oldest.lines.size(), 5);
+  EXPECT_EQ(withoutId(oldest.lines.first()), keptLine(kLobbyHere, 0));
+  EXPECT_EQ(withoutId(oldest.lines.last()), keptLine(kLobbyHere, 4));
+  EXPECT_FALSE(oldest.hasEarlier);
+
+  const history::HistoryPage none = page(kPeerLobby, history::kNewest, 5);
+  EXPECT_TRUE(none.lines.isEmpty());
+  EXPECT_FALSE(none.hasEarlier);
+}
+
+TEST_F(HistoryStore, APageIsFoundThroughTheConversationsIndexNotAScan) {
+  // A page costs the same at a million lines as at ten only while SQLite
+  // walks the index from the cursor; a scan would grow with the history.
+  open();
+  store().append(keptLine(kLobbyHere, 1));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  const storage::Connection db = connect();
+  int rc = 0;
+  storage::Statement plan = db.prepare(
+      "EXPLAIN QUERY PLAN SELECT line.id FROM line JOIN conversation ON conversation.id = line.conversation"
+      " WHERE line.conversation = (SELECT id FROM conversation WHERE server = 'a' AND kind = 0 AND name = 'b')"
+      " AND line.id < 10 ORDER BY line.id DESC LIMIT 51",
+      rc);
+  ASSERT_TRUE(plan);
+  QStringList steps;
+  while (plan.step() == 100 /* SQLITE_ROW */) steps << plan.columnText(3);
+  const QString all = steps.join(QLatin1Char('|'));
+  EXPECT_TRUE(all.contains(QStringLiteral("SEARCH line USING COVERING INDEX line_by_conversation")) ||
+              all.contains(QStringLiteral("SEARCH line USING INDEX line_by_conversation")))
+      << all.toStdString();
+  EXPECT_FALSE(all.contains(QStringLiteral("SCAN line"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QStringLiteral("TEMP B-TREE"))) << all.toStdString();
+}
+
+TEST_F(HistoryStore, FileIsInWalModeAtThisProgramsSchemaVersion) {
+  open();
+  store().append(keptLine(kLobbyHere, 1));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  const storage::Connection db = connect();
+  EXPECT_EQ(db.queryText("PRAGMA journal_mode"), QStringLiteral("wal"));
+  EXPECT_EQ(db.queryInt("PRAGMA user_version"), storage::kSchemaVersion);
+}
+
+struct PermissionCase {
+  const char* name;
+  bool existedWideOpen;  // the folder and the file were there, readable by all
+};
+
+class HistoryPermissions : public HistoryFixture, public ::testing::WithParamInterface<PermissionCase> {};
+
+mode_t modeOf(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return 07777;
+  return status.st_mode & 07777;
+}
+
+TEST_P(HistoryPermissions, FolderAndFilesAreTheUsersAlone) {
+  if (GetParam().existedWideOpen) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ::chmod(QFile::encodeName(folder()).constData(), 0755);
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ::chmod(QFile::encodeName(filePath()).constData(), 0644);
+  }
+  open();
+  store().append(keptLine(kLobbyHere, 1));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  EXPECT_EQ(modeOf(folder()), 0700u);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    EXPECT_EQ(modeOf(filePath() + QLatin1String(suffix)), 0600u) << suffix;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryPermissions,
+                         ::testing::Values(PermissionCase{"New", false}, PermissionCase{"WideOpen", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryStore, FindsWordBeginningsInAnyCaseAcrossConversationsNewestFirst) {
+  open();
+  KeptLine first = keptLine(kLobbyHere, 1);
+  first.text = QStringLiteral("Meet at the Harbour tonight");
+  KeptLine second = keptLine(kPeerLobby, 2);
+  second.text = QStringLiteral("harbourside caf\u00E9 is closed");
+  KeptLine other = keptLine(kLobbyThere, 3);
+  other.text = QStringLiteral("nothing about boats");
+  for (const KeptLine& line : {first, second, other}) store().append(line);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 3; }));
+
+  const QList<KeptLine> found = search(QStringLiteral("HARB"));
+  ASSERT_EQ(found.size(), 2);
+  EXPECT_EQ(withoutId(found[0]), second);
+  EXPECT_EQ(withoutId(found[1]), first);
+  EXPECT_EQ(search(QStringLiteral("harb cafe")).size(), 1);  // every word, accents aside
+  EXPECT_TRUE(search(QStringLiteral("\"harb OR")).isEmpty());  // what the user types is never syntax
+}
+
+TEST(HistoryWords, EachWordBecomesAQuotedPrefix) {
+  EXPECT_EQ(storage::wordsExpression(QStringLiteral("  har  \"x\" ")), QStringLiteral("\"har\"* \"\"\"x\"\"\"*"));
+  EXPECT_TRUE(storage::wordsExpression(QStringLiteral("   ")).isEmpty());
+}
+
+TEST_F(HistoryStore, ANewerSearchOvertakesAnOlderOne) {
+  open();
+  store().append(keptLine(kLobbyHere, 1));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  int olderAnswers = 0;
+  std::optional<QList<KeptLine>> newer;
+  for (int n = 0; n < 20; ++n) store().search({QStringLiteral("line"), 50}, [&](QList<KeptLine>) { ++olderAnswers; });
+  store().search({QStringLiteral("lobby"), 50}, [&](QList<KeptLine> lines) { newer = std::move(lines); });
+  ASSERT_TRUE(waitUntil([&] { return newer.has_value(); }));
+  ASSERT_TRUE(letPendingEventsRun());
+  EXPECT_EQ(newer->size(), 1);
+  // The reader may have started the first before the others came; none after it.
+  EXPECT_LE(olderAnswers, 1);
+}
+
+// Whether `bytes` is anywhere in any file of the folder.
+bool folderHolds(const QString& folder, const QByteArray& bytes) {
+  QDirIterator files(folder, QDir::Files);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes)) return true;
+  }
+  return false;
+}
+
+TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
+  open();
+  KeptLine secret = keptLine(kLobbyHere, 1);
+  secret.text = QStringLiteral("zebracorn passphrase");
+  store().append(secret);
+  store().append(keptLine(kLobbyThere, 2));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
+  ASSERT_TRUE(folderHolds(folder(), "zebracorn"));
+
+  store().forget(kLobbyHere);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  close();
+  EXPECT_FALSE(folderHolds(folder(), "zebracorn"));
+  open();
+  EXPECT_TRUE(search(QStringLiteral("zebracorn")).isEmpty());
+  EXPECT_EQ(everyLine(kLobbyThere, 10).size(), 1);
+}
+
+}  // namespace
+}  // namespace yarnek::test
