@@ -6,8 +6,12 @@
 #include "ui/qt/desktop/application_identity.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
+#include "ui/qt/storage/sqlite_history_store.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv) {
   // Before QApplication, which would need a display to exist.
@@ -26,5 +30,18 @@ int main(int argc, char** argv) {
                             yarnek::ClientSettings{.defaultServer = QStringLiteral(YARNEK_DEFAULT_SERVER),
                                                    .retry = yarnek::retryScheduleFromEnvironment()});
   client.start();
-  return toolkit.exec();
+
+  // Opened once the login window is up, so that start-up costs what it did
+  // without history; the store's own thread then opens the file. It outlives
+  // the client's use of it: the client is told to stop first.
+  std::unique_ptr<yarnek::storage::SqliteHistoryStore> history;
+  if (qEnvironmentVariable("YARNEK_HISTORY") != u"off") {
+    QTimer::singleShot(0, &app, [&] {
+      history = std::make_unique<yarnek::storage::SqliteHistoryStore>(toolkit.userDataFolder());
+      client.keepHistoryIn(history.get());
+    });
+  }
+  const int status = toolkit.exec();
+  client.keepHistoryIn(nullptr);
+  return status;
 }

@@ -62,7 +62,7 @@ bool ComposeBoxSender::send(const PacketMaker& makePacket) {
   return true;
 }
 
-void ComposeBoxSender::markUndelivered(ui::RichTextBox& transcript) {
+void ComposeBoxSender::markUndelivered(Transcript transcript) {
   for (const Sent& sent : unacknowledged_) {
     if (session_.isUndelivered(sent.mark)) AddNoticeLine(transcript, notices::messageNotDelivered(sent.message));
   }

@@ -12,6 +12,7 @@
 // server's machine has acknowledged its bytes, the sender keeps it, and when
 // the connection is lost it says which of them never arrived.
 
+#include "chat/transcript_writers.h"
 #include "login/session.h"
 #include "ui/compose_box.h"
 #include "ui/controls.h"
@@ -32,7 +33,7 @@ enum class OwnLine { AfterSending, BeforeSending };
 // The boxes of the window that sends.
 struct ComposeBoxes {
   ui::ComposeBox& compose;
-  ui::RichTextBox& transcript;
+  Transcript transcript;
 };
 
 class ComposeBoxSender {
@@ -44,7 +45,7 @@ class ComposeBoxSender {
   // send it (a room window that was never in a room).
   using PacketMaker = std::function<std::optional<QString>(const QString& message)>;
   // Writes the user's own chat line for the message into the transcript.
-  using OwnLineWriter = std::function<void(ui::RichTextBox& transcript, const QString& message)>;
+  using OwnLineWriter = std::function<void(Transcript transcript, const QString& message)>;
 
   ComposeBoxSender(Session& session, OwnLine ownLine, BoxesLookup boxes, OwnLineWriter writeOwnLine);
 
@@ -55,7 +56,7 @@ class ComposeBoxSender {
 
   // The connection was lost: every message sent from this window that did
   // not arrive gets a notice in the transcript, in the order they were sent.
-  void markUndelivered(ui::RichTextBox& transcript);
+  void markUndelivered(Transcript transcript);
 
  private:
   struct Sent {

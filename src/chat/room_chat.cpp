@@ -31,13 +31,20 @@ std::optional<QStringView> roomInTitle(QStringView title) {
 RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session)
     : toolkit_(toolkit),
       session_(session),
+      kept_([this]() -> std::optional<history::Conversation> {
+        ui::ChatView& chat = toolkit_.chatWindow();
+        if (!chat.isVisible()) return std::nullopt;  // what a hidden window is written nobody sees
+        const QString title = chat.caption();
+        const std::optional<QStringView> room = roomInTitle(title);
+        if (!room) return std::nullopt;
+        return history::Conversation::room(session_.server(), room->toString());
+      }),
       composeSender_(
           session, OwnLine::AfterSending,
-          [&toolkit]() -> std::optional<ComposeBoxes> {
-            ui::ChatView& chat = toolkit.chatWindow();
-            return ComposeBoxes{chat.txtSend(), chat.txtChat()};
+          [this]() -> std::optional<ComposeBoxes> {
+            return ComposeBoxes{toolkit_.chatWindow().txtSend(), transcript()};
           },
-          [&session](ui::RichTextBox& transcript, const QString& message) {
+          [&session](Transcript transcript, const QString& message) {
             AddChatLine(transcript, session.MyNick(), message, true);
           }) {}
 
@@ -64,7 +71,7 @@ void RoomChat::userListArrived(QStringView users) {
 void RoomChat::roomMessageArrived(QStringView sender, QStringView text, QStringView room) {
   if (!isJoinedRoom(room) || !isSomeoneElse(sender)) return;
   ui::ChatView& chat = toolkit_.chatWindow();
-  AddChatLine(chat.txtChat(), sender.toString(), text.toString(), false);
+  AddChatLine(transcript(), sender.toString(), text.toString(), false);
   // A line that names the user while they work elsewhere: the taskbar entry
   // flashes and the desktop shows the line, and the window stays where it is.
   // A window the user left is hidden, and nobody can come to it.
@@ -80,14 +87,14 @@ void RoomChat::userJoinedArrived(QStringView nickname, QStringView room) {
   ui::ChatView& chat = toolkit_.chatWindow();
   const QString name = nickname.toString();
   chat.lstUsers().add(name);
-  AddPresenceLine(chat.txtChat(), name, true);
+  AddPresenceLine(transcript(), name, true);
 }
 
 // No self test: the server confirming that the user left is shown like anyone's leaving.
 void RoomChat::leaveRoomArrived(QStringView nickname, QStringView room) {
   if (!isJoinedRoom(room)) return;
   RemoveUser(nickname);
-  AddPresenceLine(toolkit_.chatWindow().txtChat(), nickname.toString(), false);
+  AddPresenceLine(transcript(), nickname.toString(), false);
 }
 
 void RoomChat::RemoveUser(QStringView nickname) {
@@ -170,27 +177,29 @@ bool RoomChat::holdsRoomOpen() { return shownRoom().has_value(); }
 void RoomChat::connectionLost(bool reconnecting) {
   ui::ChatView& chat = toolkit_.chatWindow();
   if (!chat.isVisible()) return;  // hidden, it was emptied when the user left
-  composeSender_.markUndelivered(chat.txtChat());
-  AddNoticeLine(chat.txtChat(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
+  composeSender_.markUndelivered(transcript());
+  AddNoticeLine(transcript(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
   chat.lstUsers().clear();
   lossTold_ = reconnecting;
 }
 
 void RoomChat::markUndelivered() {
   ui::ChatView& chat = toolkit_.chatWindow();
-  if (chat.isVisible()) composeSender_.markUndelivered(chat.txtChat());
+  if (chat.isVisible()) composeSender_.markUndelivered(transcript());
 }
 
 void RoomChat::connectionBack(std::chrono::seconds away) {
   if (!std::exchange(lossTold_, false)) return;
   ui::ChatView& chat = toolkit_.chatWindow();
-  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::connectionBack(away));
+  if (chat.isVisible()) AddNoticeLine(transcript(), notices::connectionBack(away));
 }
 
 void RoomChat::roomGone(const QString& room) {
   ui::ChatView& chat = toolkit_.chatWindow();
-  if (chat.isVisible()) AddNoticeLine(chat.txtChat(), notices::roomGone(room));
+  if (chat.isVisible()) AddNoticeLine(transcript(), notices::roomGone(room));
 }
+
+Transcript RoomChat::transcript() { return {toolkit_.chatWindow().txtChat(), &kept_}; }
 
 // --- Send and leaving
 

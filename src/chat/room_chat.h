@@ -4,6 +4,7 @@
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
 #include "chat/compose_box_sender.h"
+#include "chat/line_keeper.h"
 #include "chat/room_presence.h"
 #include "chat/unread_messages.h"
 #include "login/session.h"
@@ -29,6 +30,8 @@ class RoomChat : public ui::ChatWindowEvents {
   // The session's state, told of the user's entering and leaving and asked
   // whether a message can reach the room; without one, it always can.
   void setPresence(RoomPresence* presence) { presence_ = presence; }
+  // Where the lines the window shows are kept.
+  void setLineKeeper(LineKeeper* keeper) { kept_.setKeeper(keeper); }
   // Where lines naming the user are counted while the window is not active.
   void setUnreadMessages(UnreadMessages* unread) { unread_ = unread; }
 
@@ -78,6 +81,8 @@ class RoomChat : public ui::ChatWindowEvents {
  private:
   void send();
   void leaveRoom();
+  // The window's transcript, its lines kept under the room it shows.
+  Transcript transcript();
   bool isJoinedRoom(QStringView room);
   // Whether the user is in the room the window shows, so that it may come forward.
   bool holdsRoomOpen();
@@ -88,6 +93,7 @@ class RoomChat : public ui::ChatWindowEvents {
   PrivateChatOpener openPrivateChat_;
   RoomPresence* presence_ = nullptr;
   UnreadMessages* unread_ = nullptr;
+  KeptWindowLines kept_;
   ComposeBoxSender composeSender_;
   bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return
 };

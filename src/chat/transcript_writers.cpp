@@ -9,48 +9,65 @@ constexpr ui::Colour kNoticeGrey = 0x808080;
 
 void moveToEnd(ui::RichTextBox& transcript) { transcript.setSelStart(transcript.textLength()); }
 
-}  // namespace
-
-void AddChatLine(ui::RichTextBox& transcript, const QString& nickname, const QString& message, bool ownLine) {
-  moveToEnd(transcript);
-  transcript.setSelBold(true);
-  transcript.setSelColor(ownLine ? ui::Red : ui::Blue);
-  transcript.setSelText(nickname + QStringLiteral(": "));
-  transcript.setSelBold(false);
-  transcript.setSelColor(ui::Black);
-  transcript.setSelText(message + kLineBreak);
+void tell(const Transcript& transcript, history::LineKind kind, const QString& nickname, bool ownLine,
+          const QString& line) {
+  if (transcript.shown) transcript.shown->lineShown(kind, nickname, ownLine, line);
 }
 
-void AddPrivateLine(ui::RichTextBox& transcript, const QString& nickname, const QString& message, bool ownLine) {
+}  // namespace
+
+void AddChatLine(Transcript transcript, const QString& nickname, const QString& message, bool ownLine) {
+  ui::RichTextBox& box = transcript.box;
+  moveToEnd(box);
+  box.setSelBold(true);
+  box.setSelColor(ownLine ? ui::Red : ui::Blue);
+  const QString prefix = nickname + QStringLiteral(": ");
+  box.setSelText(prefix);
+  box.setSelBold(false);
+  box.setSelColor(ui::Black);
+  box.setSelText(message + kLineBreak);
+  if (transcript.shown) tell(transcript, history::LineKind::Message, nickname, ownLine, prefix + message);
+}
+
+void AddPrivateLine(Transcript transcript, const QString& nickname, const QString& message, bool ownLine) {
   AddChatLine(transcript, nickname, message, ownLine);
 }
 
-void AddRoomBanner(ui::RichTextBox& transcript, const QString& room, const QString& message) {
-  moveToEnd(transcript);
-  transcript.setSelBold(false);
-  transcript.setSelColor(ui::Green);
-  transcript.setSelText(kLineBreak + kLineBreak + QStringLiteral("  You have entered "));
-  transcript.setSelBold(true);
-  transcript.setSelText(u'"' + room + QStringLiteral("\". "));
-  transcript.setSelBold(false);
-  transcript.setSelColor(ui::Black);
-  transcript.setSelText(message + kLineBreak + kLineBreak);
+void AddRoomBanner(Transcript transcript, const QString& room, const QString& message) {
+  ui::RichTextBox& box = transcript.box;
+  moveToEnd(box);
+  box.setSelBold(false);
+  box.setSelColor(ui::Green);
+  box.setSelText(kLineBreak + kLineBreak + QStringLiteral("  You have entered "));
+  box.setSelBold(true);
+  box.setSelText(u'"' + room + QStringLiteral("\". "));
+  box.setSelBold(false);
+  box.setSelColor(ui::Black);
+  box.setSelText(message + kLineBreak + kLineBreak);
 }
 
-void AddPresenceLine(ui::RichTextBox& transcript, const QString& nickname, bool joined) {
-  moveToEnd(transcript);
-  transcript.setSelBold(false);
-  transcript.setSelColor(ui::Red);
-  transcript.setSelText(nickname + u' ');
-  transcript.setSelColor(ui::Black);
-  transcript.setSelText((joined ? QStringLiteral("has joined the room") : QStringLiteral("has left the room")) + kLineBreak);
+void AddPresenceLine(Transcript transcript, const QString& nickname, bool joined) {
+  ui::RichTextBox& box = transcript.box;
+  moveToEnd(box);
+  box.setSelBold(false);
+  box.setSelColor(ui::Red);
+  box.setSelText(nickname + u' ');
+  box.setSelColor(ui::Black);
+  const QString what = joined ? QStringLiteral("has joined the room") : QStringLiteral("has left the room");
+  box.setSelText(what + kLineBreak);
+  if (transcript.shown) {
+    tell(transcript, joined ? history::LineKind::Join : history::LineKind::Leave, nickname, false,
+         nickname + u' ' + what);
+  }
 }
 
-void AddNoticeLine(ui::RichTextBox& transcript, const QString& notice) {
-  moveToEnd(transcript);
-  transcript.setSelBold(false);
-  transcript.setSelColor(kNoticeGrey);
-  transcript.setSelText(notice + kLineBreak);
+void AddNoticeLine(Transcript transcript, const QString& notice) {
+  ui::RichTextBox& box = transcript.box;
+  moveToEnd(box);
+  box.setSelBold(false);
+  box.setSelColor(kNoticeGrey);
+  box.setSelText(notice + kLineBreak);
+  tell(transcript, history::LineKind::Notice, QString(), false, notice);
 }
 
 }  // namespace yarnek

@@ -1,5 +1,6 @@
 #include "client/chat_client.h"
 
+#include "chat/line_keeper.h"
 #include "chat/room_chat.h"
 #include "client/reconnection.h"
 #include "chat/unread_messages.h"
@@ -24,11 +25,14 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
         reconnection(toolkit, session, roomChat, conversations, settings.retry,
                      settings.chance ? std::move(settings.chance)
                                      : [] { return QRandomGenerator::global()->generateDouble(); }),
-        unread(toolkit) {
+        unread(toolkit),
+        keeper(toolkit) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
     roomChat.setPresence(&reconnection);
     roomChat.setUnreadMessages(&unread);
     conversations.setUnreadMessages(&unread);
+    roomChat.setLineKeeper(&keeper);
+    conversations.setLineKeeper(&keeper);
     session.setConnectionListener(&reconnection);
     toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this});
   }
@@ -76,6 +80,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
   ConversationTable conversations;
   Reconnection reconnection;
   UnreadMessages unread;
+  LineKeeper keeper;
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
@@ -84,5 +89,7 @@ ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings 
 ChatClient::~ChatClient() = default;
 
 void ChatClient::start() { parts_->session.start(); }
+
+void ChatClient::keepHistoryIn(history::HistoryStore* store) { parts_->keeper.setStore(store); }
 
 }  // namespace yarnek

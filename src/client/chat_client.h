@@ -3,6 +3,7 @@
 // them to the toolkit's windows and the socket, and routes every arrived packet.
 
 #include "client/retry_schedule.h"
+#include "history/history_store.h"
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 
@@ -29,6 +30,9 @@ class ChatClient {
 
   // Program start: fills the login window from the remembered login and shows it.
   void start();
+  // Every line a room or conversation window shows from now on is kept in
+  // `store` (nullptr: none is); the store outlives the client or is unset first.
+  void keepHistoryIn(history::HistoryStore* store);
 
  private:
   struct Parts;

@@ -158,6 +158,8 @@ void Session::start() {
 
 const QString& Session::MyNick() const { return state_->myNick; }
 
+const QString& Session::server() const { return state_->server; }
+
 bool Session::SendToServer(const QString& packet) { return sendMarked(packet).has_value(); }
 
 std::optional<StreamMark> Session::sendMarked(const QString& packet) {

@@ -52,6 +52,8 @@ class Session : public PacketSender {
 
   // The nickname taken from the login window at the last Login click.
   const QString& MyNick() const;
+  // The server field's text the last connect went to, as typed.
+  const QString& server() const;
 
   // Sends the packet if the socket is connected, then lets pending events run
   // (so packets may be dispatched before it returns). Dropped otherwise.

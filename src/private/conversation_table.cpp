@@ -17,28 +17,33 @@ struct ConversationTable::State {
   State(ui::Toolkit& toolkit, Session& session) : toolkit(toolkit), session(session) {}
 
   // The open window whose title is the nickname after lower-casing both, or nullptr.
-  ui::MessageView* find(QStringView nickname) const {
+  ConversationWindow* findWindow(QStringView nickname) const {
     const QString peer = nickname.toString().toLower();
     for (const auto& window : open) {
       ui::MessageView* view = window->view();
-      if (view && view->caption().toLower() == peer) return view;
+      if (view && view->caption().toLower() == peer) return window.get();
     }
     return nullptr;
+  }
+  ui::MessageView* find(QStringView nickname) const {
+    ConversationWindow* window = findWindow(nickname);
+    return window ? window->view() : nullptr;
   }
 
   // A new hidden window titled with the peer's nickname in lower case; the
   // caller shows it once it holds what it should show.
-  ui::MessageView& load(QStringView nickname) {
+  ConversationWindow& load(QStringView nickname) {
     auto window = ConversationWindow::load(toolkit, session,
                                            [this](ConversationWindow& closed, const ui::MessageView& closedView) {
                                              if (unread) unread->windowLeft(closedView);
                                              toolkit.withdrawNotification(closedView);
                                              forget(closed);
                                            });
-    ui::MessageView& view = *window->view();
+    window->setLineKeeper(keeper);
+    ConversationWindow& loaded = *window;
     open.push_back(std::move(window));
-    view.setCaption(nickname.toString().toLower());
-    return view;
+    loaded.view()->setCaption(nickname.toString().toLower());
+    return loaded;
   }
 
   // A closed window is forgotten, so the next message or double-click for its
@@ -56,6 +61,7 @@ struct ConversationTable::State {
   ui::Toolkit& toolkit;
   Session& session;
   UnreadMessages* unread = nullptr;
+  LineKeeper* keeper = nullptr;
   std::vector<std::shared_ptr<ConversationWindow>> open;
 };
 
@@ -66,16 +72,17 @@ ConversationTable::~ConversationTable() = default;
 
 void ConversationTable::OpenPrivateChat(const QString& nickname) {
   if (state_->find(nickname)) return;  // neither shown nor raised
-  state_->load(nickname).show();
+  state_->load(nickname).view()->show();
 }
 
 void ConversationTable::privateMessageArrived(QStringView sender, QStringView text) {
-  ui::MessageView* view = state_->find(sender);
-  const bool isNew = !view;
-  if (isNew) view = &state_->load(sender);
+  ConversationWindow* window = state_->findWindow(sender);
+  const bool isNew = !window;
+  if (isNew) window = &state_->load(sender);
+  ui::MessageView* view = window->view();
 
   // The line shows the sender's nickname as it arrived; only the title is lower case.
-  AddPrivateLine(view->txtChat(), sender.toString(), text.toString(), false);
+  AddPrivateLine(window->transcript(), sender.toString(), text.toString(), false);
   QString status = QStringLiteral("Last message: ");
   status += state_->toolkit.timeOfDayText();
   status += QStringLiteral(" / ");
@@ -97,6 +104,11 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
 }
 
 void ConversationTable::setUnreadMessages(UnreadMessages* unread) { state_->unread = unread; }
+
+void ConversationTable::setLineKeeper(LineKeeper* keeper) {
+  state_->keeper = keeper;
+  state_->forEachOpen([keeper](ConversationWindow& window) { window.setLineKeeper(keeper); });
+}
 
 bool ConversationTable::windowRequested(const ui::Window& window) {
   for (const auto& open : state_->open) {

@@ -3,6 +3,7 @@
 // which is the peer's nickname in lower case. The table grows as needed and
 // forgets a window when the user closes it.
 
+#include "chat/line_keeper.h"
 #include "chat/unread_messages.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
@@ -26,6 +27,8 @@ class ConversationTable {
   void OpenPrivateChat(const QString& nickname);
   // Where messages the user is not looking at are counted.
   void setUnreadMessages(UnreadMessages* unread);
+  // Where the lines of every conversation window are kept.
+  void setLineKeeper(LineKeeper* keeper);
   // The user asked for `window` (clicked its notification): an open
   // conversation comes forward. False when it is none of the open ones.
   bool windowRequested(const ui::Window& window);

@@ -18,15 +18,21 @@ std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolki
 ConversationWindow::ConversationWindow(Session& session, ClosedHandler onClosed)
     : session_(session),
       onClosed_(std::move(onClosed)),
+      kept_([this]() -> std::optional<history::Conversation> {
+        if (!view_) return std::nullopt;
+        return history::Conversation::peer(session_.server(), view_->caption());
+      }),
       composeSender_(
           session, OwnLine::BeforeSending,
           [this]() -> std::optional<ComposeBoxes> {
             if (!view_) return std::nullopt;
-            return ComposeBoxes{view_->txtSend(), view_->txtChat()};
+            return ComposeBoxes{view_->txtSend(), transcript()};
           },
-          [&session](ui::RichTextBox& transcript, const QString& message) {
+          [&session](Transcript transcript, const QString& message) {
             AddPrivateLine(transcript, session.MyNick(), message, true);
           }) {}
+
+Transcript ConversationWindow::transcript() { return {view_->txtChat(), &kept_}; }
 
 void ConversationWindow::sendClicked() { send(); }
 
@@ -73,17 +79,17 @@ void ConversationWindow::closed() {
 
 void ConversationWindow::connectionLost(bool reconnecting) {
   if (!view_) return;
-  composeSender_.markUndelivered(view_->txtChat());
-  AddNoticeLine(view_->txtChat(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
+  composeSender_.markUndelivered(transcript());
+  AddNoticeLine(transcript(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
   lossTold_ = reconnecting;
 }
 
 void ConversationWindow::markUndelivered() {
-  if (view_) composeSender_.markUndelivered(view_->txtChat());
+  if (view_) composeSender_.markUndelivered(transcript());
 }
 
 void ConversationWindow::connectionBack(std::chrono::seconds away) {
-  if (std::exchange(lossTold_, false) && view_) AddNoticeLine(view_->txtChat(), notices::connectionBack(away));
+  if (std::exchange(lossTold_, false) && view_) AddNoticeLine(transcript(), notices::connectionBack(away));
 }
 
 }  // namespace yarnek

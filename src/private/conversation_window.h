@@ -8,6 +8,7 @@
 // while it runs and never touches the view once the window is closed.
 
 #include "chat/compose_box_sender.h"
+#include "chat/line_keeper.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
 
@@ -33,6 +34,9 @@ class ConversationWindow : public ui::MessageWindowEvents,
 
   // The window, or nullptr once the user has closed it.
   ui::MessageView* view() const { return view_; }
+  // Its transcript, the lines kept under the peer; only while view() is not null.
+  Transcript transcript();
+  void setLineKeeper(LineKeeper* keeper) { kept_.setKeeper(keeper); }
 
   // As the room window: the messages that did not arrive, and one notice
   // at the loss and one at the return.
@@ -54,6 +58,7 @@ class ConversationWindow : public ui::MessageWindowEvents,
   Session& session_;
   ClosedHandler onClosed_;
   ui::MessageView* view_ = nullptr;
+  KeptWindowLines kept_;
   ComposeBoxSender composeSender_;
   // The message being composed has not been announced to the peer yet. Set
   // at load and after each send; cleared by the notice, before it goes out.

@@ -81,6 +81,8 @@ class Toolkit {
 
   // A monotonic clock: what the logic measures waits with.
   virtual std::chrono::steady_clock::time_point monotonicNow() const = 0;
+  // The calendar's time now: when a kept line was shown.
+  virtual std::chrono::system_clock::time_point wallClockNow() const = 0;
 
   // The current local time of day (with seconds) and date, in the system's
   // regional time and short date formats.

@@ -28,6 +28,7 @@ Finished run(const QString& program, const QStringList& arguments, const QString
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
   if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  environment.insert(QStringLiteral("YARNEK_HISTORY"), QStringLiteral("off"));  // nothing left in the user's folder
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(program, arguments);

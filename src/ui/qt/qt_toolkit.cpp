@@ -222,6 +222,8 @@ std::unique_ptr<ui::Timer> QtToolkit::createTimer(std::chrono::milliseconds inte
   });
 }
 
+std::chrono::system_clock::time_point QtToolkit::wallClockNow() const { return std::chrono::system_clock::now(); }
+
 QString QtToolkit::timeOfDayText() const { return qtui::timeOfDayText(QLocale::system(), QTime::currentTime()); }
 
 QString QtToolkit::shortDateText() const { return qtui::shortDateText(QLocale::system(), QDate::currentDate()); }

@@ -77,6 +77,7 @@ class QtToolkit final : public ui::Toolkit {
   void watchNetworkReturn(std::function<void()> onChance) override;
 
   std::chrono::steady_clock::time_point monotonicNow() const override { return std::chrono::steady_clock::now(); }
+  std::chrono::system_clock::time_point wallClockNow() const override;
   QString timeOfDayText() const override;
   QString shortDateText() const override;
   QString programFolder() const override;

@@ -43,6 +43,7 @@ class FakeToolkit : public ui::Toolkit {
   std::unique_ptr<ui::Timer> createTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
   void watchNetworkReturn(std::function<void()> onChance) override { networkReturn_ = std::move(onChance); }
   std::chrono::steady_clock::time_point monotonicNow() const override { return clock; }
+  std::chrono::system_clock::time_point wallClockNow() const override { return wallClock; }
   QString timeOfDayText() const override { return timeOfDay; }
   QString shortDateText() const override { return shortDate; }
   QString programFolder() const override { return programDir; }
@@ -51,6 +52,7 @@ class FakeToolkit : public ui::Toolkit {
 
   // --- what a test sets
   std::chrono::steady_clock::time_point clock{};  // monotonicNow(); moved only by advanceClock()
+  std::chrono::system_clock::time_point wallClock{std::chrono::milliseconds(1797000000000)};  // wallClockNow()
   QString timeOfDay = QStringLiteral("12:34:56");
   QString shortDate = QStringLiteral("15/12/2026");
   QString programDir = QStringLiteral("/dev/null/program");
