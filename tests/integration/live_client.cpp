@@ -15,10 +15,11 @@
 
 namespace yarnek::test {
 
-LiveClient::LiveClient(const QString& address, bool listen)
+LiveClient::LiveClient(const QString& address, bool listen, RetrySchedule retry)
     : address_(address),
       server_(address),
-      client_(ClientFolders{folder_.path(), folder_.path() + QStringLiteral("/user-data")}) {
+      client_(ClientFolders{folder_.path(), folder_.path() + QStringLiteral("/user-data")}, QStringLiteral("127.0.0.1"),
+              qtui::QtSocket::kDefaultConnectTimeout, qtui::DeadConnectionTimes{}, retry) {
   if (listen && !server_.listen()) ADD_FAILURE() << "cannot listen on " << address.toStdString() << ": "
                                                   << server_.errorString().toStdString();
 }

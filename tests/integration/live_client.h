@@ -25,8 +25,9 @@ namespace yarnek::test {
 class LiveClient {
  public:
   // The server listens on `address` unless told not to (nothing listening
-  // there: a connect is refused).
-  explicit LiveClient(const QString& address, bool listen = true);
+  // there: a connect is refused). `retry` paces the client's own attempts to
+  // come back after a loss, which a test of a server restart shortens.
+  explicit LiveClient(const QString& address, bool listen = true, RetrySchedule retry = {});
   ~LiveClient();
   LiveClient(const LiveClient&) = delete;
   LiveClient& operator=(const LiveClient&) = delete;

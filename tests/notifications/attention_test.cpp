@@ -3,24 +3,34 @@
 // private message, make the window ask for attention while the user works in
 // another one, without taking the focus; the hint goes once the user comes to
 // the window. A conversation a stranger's message opens leaves the keyboard
-// where the user types; one the user opens takes it.
+// where the user types, and so does the room list shown when the client came
+// back by itself to a server that lost the user's room; one the user opens
+// takes it.
 // Runs on the xcb platform under tests/support/with-window-manager.sh;
 // elsewhere (offscreen) the window system keeps no hint and no focus.
-// Addresses 127.0.0.164, 127.0.0.165 and 127.0.0.150 to 127.0.0.151.
+// Addresses 127.0.0.164, 127.0.0.165 and 127.0.0.150 to 127.0.0.152.
 
 #include "live_client.h"
 #include "qt_printers.h"
 #include "wait_until.h"
+#include "window_manager_round_trip.h"
+
+#include "chat/notices.h"
+#include "protocol/packets.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace yarnek::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Whether the window manager shows the window as asking for attention, as the
 // X server holds it: what taskbars read to flash the window's entry.
@@ -94,6 +104,12 @@ void typeWhereTheFocusIs(const QString& text) {
   typeCharacters(focused, text);
 }
 
+void pressWhereTheFocusIs(Qt::Key key) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "no widget has the keyboard";
+  QTest::keyClick(focused, key);
+}
+
 TEST(Attention, AConversationAStrangersMessageOpensLeavesTheKeyboardWhereTheUserTypes) {
   if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
   LiveClient app(QStringLiteral("127.0.0.150"));
@@ -138,6 +154,53 @@ TEST(Attention, AConversationTheUserOpensTakesTheKeyboard) {
   typeWhereTheFocusIs(QStringLiteral("hello"));
   EXPECT_EQ(app.composeText(carol), QStringLiteral("hello"));
   EXPECT_EQ(app.composeText(chat), QString());
+}
+
+// The server restarts without the user's room (it keeps rooms only while it
+// runs) while the user writes to a peer, and answers the client's own Login
+// with a room list without the room. Shown activated, the list would take the
+// rest of the line: the space presses Create Room, and the peer's number goes
+// out as a room everyone sees.
+TEST(Attention, TheRoomListOfAReturnWithoutTheRoomLeavesTheKeyboardInTheConversation) {
+  if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server and a window manager";
+  LiveClient app(QStringLiteral("127.0.0.152"), true, RetrySchedule{200ms, 1000ms});
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  TestServer& server = app.server();
+  QWidget* chat = app.chatWindow();
+  ASSERT_TRUE(server.sendPrivateMessage(QStringLiteral("bob"), QStringLiteral("your number?")));
+  ASSERT_TRUE(waitUntil([&] { return app.messageWindow(QStringLiteral("bob")) != nullptr; }));
+  QWidget* bob = app.messageWindow(QStringLiteral("bob"));
+  activate(bob);
+  typeWhereTheFocusIs(QStringLiteral("call me on"));
+
+  server.refuse();
+  server.reset();
+  ASSERT_TRUE(waitUntil([&] { return app.transcriptLines(chat).contains(notices::ConnectionLostReconnecting); }));
+  server.setPacketHandler([&](int, const QString& packet) {
+    if (packet == MakeLoginPacket(QStringLiteral("abc")))
+      server.sendRoomList({QStringLiteral("Games (2)"), QStringLiteral("Music (1)")});
+  });
+  ASSERT_TRUE(server.listen());
+  // Until the manager has mapped the list, as it decides on the focus then.
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* rooms = app.roomsWindow();
+    return rooms && rooms->windowHandle() && rooms->windowHandle()->isExposed();
+  }, 10s));
+  ASSERT_TRUE(waitUntilTheWindowManagerHasCaughtUp(app.roomsWindow()));
+  EXPECT_EQ(app.transcriptLines(chat).back(), notices::roomGone(QStringLiteral("Lobby")));
+  // Asserted: keys typed into the room list would open Create Room's input box, which waits for the user.
+  ASSERT_EQ(activeWindowOfTheWindowManager(), bob->winId()) << "the room list took the keyboard";
+  ASSERT_TRUE(bob->isActiveWindow());
+
+  typeWhereTheFocusIs(QStringLiteral(" 4711"));
+  pressWhereTheFocusIs(Qt::Key_Return);
+  const QString message =
+      MakePrivateMessagePacket(QStringLiteral("abc"), QStringLiteral("bob"), QStringLiteral("call me on 4711"));
+  ASSERT_TRUE(server.waitForText(message)) << server.receivedText().toStdString();
+  // Since the return, only the Login and the line for bob: no CreateRoom, no room joined.
+  EXPECT_EQ(server.receivedPackets(), (QStringList{MakeLoginPacket(QStringLiteral("abc")), message}));
+  EXPECT_EQ(app.transcriptLines(bob).back(), QStringLiteral("abc: call me on 4711"));
 }
 
 }  // namespace

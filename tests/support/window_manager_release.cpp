@@ -1,6 +1,7 @@
 #include "window_manager_release.h"
 
 #include "wait_until.h"
+#include "x11_atom.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,19 +10,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace yarnek::test {
 namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
 
 // Normal (1) or iconic (3) while the manager holds the window; gone or
 // withdrawn (0) once it has let go.
