@@ -83,10 +83,11 @@ class ClientSession : public QObject, public SessionIo::Session {
   // Sends a Probe unless one is still unanswered.
   void probe(Clock::time_point now);
   // Drops the client if its probe has gone unanswered for `probeTimeout`
-  // while it took nothing else it was sent and sent nothing, or if bytes have
-  // waited for it and it took none for the stall time. A client still taking
-  // its output, or still being read, is alive: the probe or its answer is
-  // merely behind that.
+  // since the probe reached the client's side, or since the client last
+  // showed its program reading (it took bytes it had to make room for, or
+  // its window opened) or sent anything; or if bytes have waited for it and
+  // it took none for the stall time. What its kernel takes into room it
+  // already had proves nothing: it takes that for a program that has hung.
   void checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout);
 
   // Drops the connection at once; closed() follows from the event loop.
@@ -135,8 +136,21 @@ class ClientSession : public QObject, public SessionIo::Session {
   OutgoingQueue queue_;
   std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed
   QString nickname_;
-  std::optional<Clock::time_point> probeSentAt_;  // or when bytes last moved since
-  qint64 takenAtProbe_ = 0;  // bytesTaken() then; the probe's own bytes count as nothing taken
+  // How far the client's side had taken its stream when last looked at.
+  struct Progress {
+    qint64 taken = 0;
+    bool backedUp = false;  // more waited for it, here or in the kernel, than it had room for
+    std::optional<qint64> window;
+  };
+  // Looks again while a probe is unanswered; true if what the client's side
+  // did since the last look gives the probe's time a fresh start.
+  bool lookAtProgress();
+
+  // Whence the unanswered probe's time counts: when it was sent, the last
+  // look that found the client at work, or when it was last read or resumed.
+  std::optional<Clock::time_point> probeSince_;
+  qint64 probeEnd_ = 0;  // the offset in the stream just past the probe
+  Progress seen_;
   qint64 readAtProbe_ = 0;
   qint64 bytesRead_ = 0;
   Clock::time_point pausedSince_{};

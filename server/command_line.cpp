@@ -40,8 +40,8 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("seconds"), QString::number(defaults.probeInterval.count() / 1000.0));
   const QCommandLineOption probeTimeout(
       QStringLiteral("probe-timeout"),
-      QStringLiteral("Seconds a client has to answer a probe, while it neither takes nor sends anything, "
-                     "before it is dropped (default %1).")
+      QStringLiteral("Seconds a client has to answer a probe once the probe has reached it, while it sends "
+                     "nothing and reads nothing of what it was sent, before it is dropped (default %1).")
           .arg(defaults.probeTimeout.count() / 1000.0),
       QStringLiteral("seconds"), QString::number(defaults.probeTimeout.count() / 1000.0));
   const QCommandLineOption room(
