@@ -78,6 +78,12 @@ void ClientSession::probe(Clock::time_point now) {
 
 void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout) {
   if (closing_) return;
+  // Whatever else it sends or answers, a connection serves nobody until it logs in.
+  if (!loggedIn_ && now - connectedAt_ >= limits_.loginTime) {
+    close(QStringLiteral("did not log in within %1 s")
+              .arg(std::chrono::duration<double>(limits_.loginTime).count()));
+    return;
+  }
   // A paused client's answer may be waiting unread in its socket: its clock
   // starts again when it is read again.
   if (probeSince_ && !paused_) {

@@ -46,6 +46,9 @@ struct SessionLimits {
   // holding the most of what that client's packets made the server hold is
   // dropped, so a reader that takes a little now and then cannot stop a room.
   std::chrono::milliseconds maxPauseTime{10'000};
+  // A connection that has not logged in this long after it was made is
+  // dropped: it holds a descriptor and serves nobody.
+  std::chrono::milliseconds loginTime{30'000};
   // A safety net only: the bound on maxCausedBytes keeps a reader's queue far
   // below it unless very many clients write to the same slow reader.
   qsizetype maxQueuedBytes = 64 << 20;
@@ -88,6 +91,7 @@ class ClientSession : public QObject, public SessionIo::Session {
   // its window opened) or sent anything; or if bytes have waited for it and
   // it took none for the stall time. What its kernel takes into room it
   // already had proves nothing: it takes that for a program that has hung.
+  // Drops it too if it has not logged in within the login time.
   void checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout);
 
   // Drops the connection at once; closed() follows from the event loop.
@@ -153,6 +157,7 @@ class ClientSession : public QObject, public SessionIo::Session {
   Progress seen_;
   qint64 readAtProbe_ = 0;
   qint64 bytesRead_ = 0;
+  Clock::time_point connectedAt_ = Clock::now();
   Clock::time_point pausedSince_{};
   Clock::time_point lastProgress_{};  // when the queue last began to fill or was written to
   qsizetype caused_ = 0;
