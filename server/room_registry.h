@@ -79,7 +79,8 @@ class RoomRegistry {
   // Whether `room` is the room the user is in, spelt as it is.
   bool isIn(SessionId user, const QString& room) const;
 
-  // In the order they joined; empty for a room that does not exist.
+  // In the order they joined; empty for a room that does not exist or is
+  // spelt otherwise.
   const std::list<SessionId>& members(const QString& room) const;
 
   // "name (users)" for every room, in creation order.
