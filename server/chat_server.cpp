@@ -17,8 +17,8 @@ constexpr int kSpareDescriptors = 16;
 // Often enough that a deadline is met within a quarter of the shortest time
 // the server keeps, rarely enough that a pass over every session stays cheap.
 std::chrono::milliseconds tickInterval(const ServerOptions& options) {
-  const auto shortest = std::min(
-      {options.probeInterval, options.probeTimeout, options.limits.stallTime, options.limits.maxPauseTime});
+  const auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime,
+                                  options.limits.maxPauseTime, options.limits.loginTime});
   return std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
 }
 
@@ -31,6 +31,7 @@ ChatServer::ChatServer(ServerOptions options, Logger log, QObject* parent)
       epoll_([this](quint64 key, quint32 events) { handleReady(key, events); }, [this] { io_.flushPending(); }),
       io_([this](SessionId id) -> SessionIo::Session* { return sessions_.value(id); }, epoll_),
       listener_(options_.acceptFault),
+      perAddress_(options_.maxPerAddress, options_.countLoopback),
       rooms_(options_.maxRooms),
       router_(rooms_, sessions_, [this](const QString& line) { this->log(line); }) {
   for (const QString& room : options_.rooms) rooms_.addPermanentRoom(room);
@@ -95,6 +96,13 @@ void ChatServer::acceptPending() {
       stopAccepting(QStringLiteral("cannot accept a connection: %1").arg(errnoText(error)), Retry::OnCloseOrTimer);
       return;
     }
+    if (!perAddress_.admit(nextId_, accepted->address)) {
+      // Closed at once, so it costs no descriptor for longer than this.
+      log(QStringLiteral("refused a connection from %1: its address holds the limit of %2 connections")
+              .arg(accepted->peer)
+              .arg(perAddress_.limit()));
+      continue;
+    }
     // The process keeps a few descriptors spare: Qt, the C library and the
     // sanitizers open files of their own, and fail in odd places without.
     const int fd = accepted->fd.get();
@@ -146,6 +154,7 @@ void ChatServer::setAccepting(bool accepting) {
 
 void ChatServer::onClosed(ClientSession* session, const QString& reason) {
   sessions_.remove(session->id());
+  perAddress_.release(session->id());
   router_.sessionClosed(*session);
   log(QStringLiteral("#%1 closed: %2").arg(session->id()).arg(reason));
   session->deleteLater();

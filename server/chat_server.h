@@ -7,6 +7,7 @@
 // same with ten clients as with ten thousand, inside any Qt event loop.
 
 #include "server/client_session.h"
+#include "server/net/connections_per_address.h"
 #include "server/net/epoll_set.h"
 #include "server/net/tcp_listener.h"
 #include "server/packet_router.h"
@@ -66,6 +67,7 @@ class ChatServer : public QObject {
   bool acceptFailing_ = false;
   QTimer acceptRetry_;
   qint64 openFileLimit_ = 0;
+  ConnectionsPerAddress perAddress_;
   QTimer tick_;
   ClientSession::Clock::time_point nextProbe_{};
   RoomRegistry rooms_;

@@ -1,15 +1,15 @@
 #include "server/client_session.h"
 
 #include "server/net/errno_text.h"
+#include "server/net/tcp_send_state.h"
 #include "server/protocol/server_packets.h"
 
-#include <linux/sockios.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace yarnek::server {
 namespace {
@@ -61,40 +61,67 @@ void ClientSession::send(const QString& packet) {
 }
 
 void ClientSession::probe(Clock::time_point now) {
-  if (closing_ || probeSentAt_) return;
+  if (closing_ || probeSince_) return;
   // One string for every session, so all their queues share its bytes.
   static const QString kProbe = MakeProbePacket();
   const qint64 taken = bytesTaken();
-  // With nothing ahead of it, the probe reaching the client's side is no
-  // sign of life: its kernel acknowledges it for an app that has hung.
   const bool nothingAhead = queue_.isEmpty() && taken == queue_.writtenBytes();
   const SessionIo::CauseScope nobody(io_, kNoCause);
   send(kProbe);
   if (closing_) return;
-  probeSentAt_ = now;
-  takenAtProbe_ = nothingAhead ? queue_.writtenBytes() + queue_.size() : taken;
+  probeSince_ = now;
+  probeEnd_ = queue_.writtenBytes() + queue_.size();
+  // With nothing ahead of it, the probe is on the client's side at once.
+  seen_ = {.taken = nothingAhead ? probeEnd_ : taken, .backedUp = false, .window = std::nullopt};
   readAtProbe_ = bytesRead_;
 }
 
 void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout) {
   if (closing_) return;
+  // Whatever else it sends or answers, a connection serves nobody until it logs in.
+  if (!loggedIn_ && now - connectedAt_ >= limits_.loginTime) {
+    close(QStringLiteral("did not log in within %1 s")
+              .arg(std::chrono::duration<double>(limits_.loginTime).count()));
+    return;
+  }
   // A paused client's answer may be waiting unread in its socket: its clock
   // starts again when it is read again.
-  if (probeSentAt_ && !paused_ && now - *probeSentAt_ >= probeTimeout) {
-    // A client behind a burst reaches the probe only once it has read what
-    // came before it, and its answer reaches the server only once what it
-    // sent before is read; while either moves, its clock starts again.
-    const qint64 taken = bytesTaken();
-    if (taken <= takenAtProbe_ && bytesRead_ == readAtProbe_) {
-      close(QStringLiteral("did not answer the probe"));
-      return;
+  if (probeSince_ && !paused_) {
+    if (lookAtProgress()) probeSince_ = now;
+    if (now - *probeSince_ >= probeTimeout) {
+      // Its answer reaches the server only once what it sent before is read.
+      if (bytesRead_ == readAtProbe_) {
+        close(QStringLiteral("did not answer the probe"));
+        return;
+      }
+      probeSince_ = now;
+      readAtProbe_ = bytesRead_;
     }
-    probeSentAt_ = now;
-    takenAtProbe_ = taken;
-    readAtProbe_ = bytesRead_;
-  } else if (!queue_.isEmpty() && now - lastProgress_ >= limits_.stallTime) {
+  }
+  if (!queue_.isEmpty() && now - lastProgress_ >= limits_.stallTime) {
     close(QStringLiteral("does not read what it is sent"));
   }
+}
+
+bool ClientSession::lookAtProgress() {
+  const TcpSendState state = tcpSendState(socket_.get());
+  const Progress current{.taken = queue_.writtenBytes() - state.unacknowledged,
+                         .backedUp = !queue_.isEmpty() || state.unsent > 0,
+                         .window = state.window};
+  const Progress before = std::exchange(seen_, current);
+  if (current.taken > before.taken) {
+    // Until the probe is on the client's side its answer cannot have come:
+    // its time starts again with every step that brings it closer.
+    if (before.taken < probeEnd_) return true;
+    // Beyond that, a client's kernel takes whatever fits in its room, for a
+    // program that has hung too, until the room is full. Only when more
+    // waited for it than it had room for did its program make the room for
+    // what it took.
+    return before.backedUp;
+  }
+  // With nothing more sent, its room grows only as its program reads what
+  // its kernel holds, and the probe may be at the end of that.
+  return current.window && before.window && *current.window > *before.window;
 }
 
 void ClientSession::close(const QString& reason) {
@@ -176,7 +203,7 @@ void ClientSession::removeCaused(qsizetype bytes) {
     paused_ = false;
     stream_.resume();
     io_.noteResume();
-    if (probeSentAt_) probeSentAt_ = Clock::now();
+    if (probeSince_) probeSince_ = Clock::now();
     if (waiting_.empty()) {
       updateInterest();
     } else {
@@ -197,18 +224,14 @@ void ClientSession::updateInterest() {
 
 void ClientSession::closeOnError(int error) { close(reasonFor(error)); }
 
-qint64 ClientSession::bytesTaken() const {
-  int unacknowledged = 0;
-  if (::ioctl(socket_.get(), SIOCOUTQ, &unacknowledged) != 0) unacknowledged = 0;
-  return queue_.writtenBytes() - unacknowledged;
-}
+qint64 ClientSession::bytesTaken() const { return queue_.writtenBytes() - unacknowledgedBytes(socket_.get()); }
 
 void ClientSession::onPacket(QStringView packet) {
   if (closing_) return;
   const std::optional<ClientPacket> parsed = parseClientPacket(packet);
   if (!parsed) return;  // not a packet a client sends: ignored, like any unknown key
   if (parsed->kind == PacketKind::ProbeReply) {
-    probeSentAt_.reset();
+    probeSince_.reset();
     return;
   }
   // A packet routed may pause this client; the rest of what it read waits.

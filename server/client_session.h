@@ -46,6 +46,9 @@ struct SessionLimits {
   // holding the most of what that client's packets made the server hold is
   // dropped, so a reader that takes a little now and then cannot stop a room.
   std::chrono::milliseconds maxPauseTime{10'000};
+  // A connection that has not logged in this long after it was made is
+  // dropped: it holds a descriptor and serves nobody.
+  std::chrono::milliseconds loginTime{30'000};
   // A safety net only: the bound on maxCausedBytes keeps a reader's queue far
   // below it unless very many clients write to the same slow reader.
   qsizetype maxQueuedBytes = 64 << 20;
@@ -83,10 +86,12 @@ class ClientSession : public QObject, public SessionIo::Session {
   // Sends a Probe unless one is still unanswered.
   void probe(Clock::time_point now);
   // Drops the client if its probe has gone unanswered for `probeTimeout`
-  // while it took nothing else it was sent and sent nothing, or if bytes have
-  // waited for it and it took none for the stall time. A client still taking
-  // its output, or still being read, is alive: the probe or its answer is
-  // merely behind that.
+  // since the probe reached the client's side, or since the client last
+  // showed its program reading (it took bytes it had to make room for, or
+  // its window opened) or sent anything; or if bytes have waited for it and
+  // it took none for the stall time. What its kernel takes into room it
+  // already had proves nothing: it takes that for a program that has hung.
+  // Drops it too if it has not logged in within the login time.
   void checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout);
 
   // Drops the connection at once; closed() follows from the event loop.
@@ -135,10 +140,24 @@ class ClientSession : public QObject, public SessionIo::Session {
   OutgoingQueue queue_;
   std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed
   QString nickname_;
-  std::optional<Clock::time_point> probeSentAt_;  // or when bytes last moved since
-  qint64 takenAtProbe_ = 0;  // bytesTaken() then; the probe's own bytes count as nothing taken
+  // How far the client's side had taken its stream when last looked at.
+  struct Progress {
+    qint64 taken = 0;
+    bool backedUp = false;  // more waited for it, here or in the kernel, than it had room for
+    std::optional<qint64> window;
+  };
+  // Looks again while a probe is unanswered; true if what the client's side
+  // did since the last look gives the probe's time a fresh start.
+  bool lookAtProgress();
+
+  // Whence the unanswered probe's time counts: when it was sent, the last
+  // look that found the client at work, or when it was last read or resumed.
+  std::optional<Clock::time_point> probeSince_;
+  qint64 probeEnd_ = 0;  // the offset in the stream just past the probe
+  Progress seen_;
   qint64 readAtProbe_ = 0;
   qint64 bytesRead_ = 0;
+  Clock::time_point connectedAt_ = Clock::now();
   Clock::time_point pausedSince_{};
   Clock::time_point lastProgress_{};  // when the queue last began to fill or was written to
   qsizetype caused_ = 0;

@@ -7,6 +7,9 @@
 namespace yarnek::server {
 namespace {
 
+// Far beyond the descriptors any one server has.
+constexpr uint kMaxPerAddress = 1'000'000;
+
 // Seconds, fractions allowed, as milliseconds; nothing when not a positive number.
 std::optional<std::chrono::milliseconds> parseSeconds(const QString& text) {
   bool ok = false;
@@ -40,16 +43,28 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("seconds"), QString::number(defaults.probeInterval.count() / 1000.0));
   const QCommandLineOption probeTimeout(
       QStringLiteral("probe-timeout"),
-      QStringLiteral("Seconds a client has to answer a probe, while it neither takes nor sends anything, "
-                     "before it is dropped (default %1).")
+      QStringLiteral("Seconds a client has to answer a probe once the probe has reached it, while it sends "
+                     "nothing and reads nothing of what it was sent, before it is dropped (default %1).")
           .arg(defaults.probeTimeout.count() / 1000.0),
       QStringLiteral("seconds"), QString::number(defaults.probeTimeout.count() / 1000.0));
+  const QCommandLineOption loginTimeout(
+      QStringLiteral("login-timeout"),
+      QStringLiteral("Seconds a connection has to log in before it is dropped (default %1).")
+          .arg(defaults.limits.loginTime.count() / 1000.0),
+      QStringLiteral("seconds"), QString::number(defaults.limits.loginTime.count() / 1000.0));
+  const QCommandLineOption maxPerAddress(
+      QStringLiteral("max-per-address"),
+      QStringLiteral("Connections at once from one address, an IPv6 one counted by its first 64 bits; more are "
+                     "refused. Loopback (127.0.0.0/8, ::1) is not counted, since a local TLS terminator or proxy "
+                     "makes every client come from there (default %1).")
+          .arg(defaults.maxPerAddress),
+      QStringLiteral("connections"), QString::number(defaults.maxPerAddress));
   const QCommandLineOption room(
       QStringLiteral("room"),
       QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
           .arg(defaults.rooms.join(QStringLiteral(", "))),
       QStringLiteral("name"));
-  parser.addOptions({address, port, probeInterval, probeTimeout, room});
+  parser.addOptions({address, port, probeInterval, probeTimeout, loginTimeout, maxPerAddress, room});
 
   const QString program = QLatin1String(kProgramName);
   const auto error = [&program](const QString& message) { return usageError(program, message); };
@@ -70,6 +85,16 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   const auto timeout = parseSeconds(parser.value(probeTimeout));
   if (!timeout) return error(QStringLiteral("not a number of seconds: %1").arg(parser.value(probeTimeout)));
   options.probeTimeout = *timeout;
+  const auto loginTime = parseSeconds(parser.value(loginTimeout));
+  if (!loginTime) return error(QStringLiteral("not a number of seconds: %1").arg(parser.value(loginTimeout)));
+  options.limits.loginTime = *loginTime;
+  const uint perAddress = parser.value(maxPerAddress).toUInt(&ok);
+  if (!ok || perAddress == 0 || perAddress > kMaxPerAddress) {
+    return error(QStringLiteral("not a number of connections from 1 to %1: %2")
+                     .arg(kMaxPerAddress)
+                     .arg(parser.value(maxPerAddress)));
+  }
+  options.maxPerAddress = perAddress;
 
   if (parser.isSet(room)) {
     options.rooms = parser.values(room);

@@ -114,38 +114,44 @@ void PacketRouter::joinRoom(ClientSession& from, const QString& room) {
   const RoomRegistry::JoinResult result = rooms_.join(from.id(), room);
   if (result.left) sendLeaveRoom(from, *result.left);
   if (!result.joined) {
-    answerRoomNotMade(from, room, result.refusal);
+    answerRoomNotMade(from, room, result.refusal, result.spelt);
     return;
   }
 
   QStringList nicknames;
-  for (const RoomRegistry::Member& member : rooms_.members(room)) {
-    if (ClientSession* session = sessions_.value(member.id)) nicknames.append(session->nickname());
+  for (const SessionId member : rooms_.members(room)) {
+    if (ClientSession* session = sessions_.value(member)) nicknames.append(session->nickname());
   }
   from.send(MakeUserListPacket(SlashTerminatedList(nicknames)));
-  sendToRoom(room, from.id(), [&](const QString& roomAs) { return MakeUserJoinedPacket(from.nickname(), roomAs); });
+  sendToRoom(room, from.id(), MakeUserJoinedPacket(from.nickname(), room));
 }
 
-void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why) {
+void PacketRouter::answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why,
+                                     const QString& spelt) {
   if (log_) {
-    const QString reason = why == RoomRegistry::AddResult::Full
-                               ? QStringLiteral("the server holds its limit of %1 rooms").arg(rooms_.maxRooms())
-                               : QStringLiteral("not a room name a client can join");
-    log_(QStringLiteral("#%1 could not make %2: %3")
+    QString tried = QStringLiteral("make");
+    QString reason = QStringLiteral("not a room name a client can join");
+    if (why == RoomRegistry::AddResult::Full) {
+      reason = QStringLiteral("the server holds its limit of %1 rooms").arg(rooms_.maxRooms());
+    } else if (why == RoomRegistry::AddResult::SpeltOtherwise) {
+      tried = QStringLiteral("join");
+      reason = QStringLiteral("the room is spelt %1").arg(quotedForLog(spelt));
+    }
+    log_(QStringLiteral("#%1 could not %2 %3: %4")
              .arg(from.id())
-             .arg(nameForLog(QStringLiteral("room"), room, kMaxNameLength), reason));
+             .arg(tried, nameForLog(QStringLiteral("room"), room, kMaxNameLength), reason));
   }
   // A RoomList is the one answer a client shows whatever it is doing: after
   // CreateRoom it replaces the entry the client added for itself, and after
   // JoinRoom it brings the room list up again over the empty room window,
-  // so the user sees the room is not there and can pick another.
+  // so the user sees the room is not there, or how it is spelt, and can
+  // pick it or another.
   sendRoomList(from);
 }
 
 void PacketRouter::sayInRoom(ClientSession& from, const QString& text, const QString& room) {
   if (!rooms_.isIn(from.id(), room)) return;
-  sendToRoom(room, from.id(),
-             [&](const QString& roomAs) { return MakeRoomMessagePacket(from.nickname(), text, roomAs); });
+  sendToRoom(room, from.id(), MakeRoomMessagePacket(from.nickname(), text, room));
 }
 
 void PacketRouter::leaveRoom(ClientSession& from, const QString& room) {
@@ -164,37 +170,19 @@ void PacketRouter::leaveCurrentRoom(ClientSession& user) {
 }
 
 void PacketRouter::sendLeaveRoom(const ClientSession& user, const QString& room) {
-  sendToRoom(room, user.id(), [&](const QString& roomAs) { return MakeLeaveRoomPacket(user.nickname(), roomAs); });
+  sendToRoom(room, user.id(), MakeLeaveRoomPacket(user.nickname(), room));
 }
 
 void PacketRouter::sendRoomList(ClientSession& to) {
   to.send(MakeRoomListPacket(SlashTerminatedList(rooms_.roomListEntries())));
 }
 
-void PacketRouter::sendToRoom(const QString& room, SessionId except, const PacketForRoom& makePacket) {
-  // The members are served one name of the room at a time, so that each
-  // packet is encoded once and everyone sent it shares its bytes. Nearly
-  // always everyone knows the room by one name, and the second loop is idle.
-  const QString* firstName = nullptr;
-  QString packet;
-  QHash<QString, QList<ClientSession*>> byOtherName;
-  for (const RoomRegistry::Member& member : rooms_.members(room)) {
-    if (member.id == except) continue;
-    ClientSession* session = sessions_.value(member.id);
-    if (session == nullptr) continue;
-    if (firstName == nullptr) {
-      firstName = &member.roomAs;
-      packet = makePacket(member.roomAs);
-    }
-    if (member.roomAs == *firstName) {
-      session->send(packet);
-    } else {
-      byOtherName[member.roomAs].append(session);
-    }
-  }
-  for (auto other = byOtherName.cbegin(); other != byOtherName.cend(); ++other) {
-    const QString otherPacket = makePacket(other.key());
-    for (ClientSession* session : *other) session->send(otherPacket);
+void PacketRouter::sendToRoom(const QString& room, SessionId except, const QString& packet) {
+  // Every member is sent the one string, so it is encoded once and every
+  // queue shares its bytes.
+  for (const SessionId member : rooms_.members(room)) {
+    if (member == except) continue;
+    if (ClientSession* session = sessions_.value(member)) session->send(packet);
   }
 }
 

@@ -35,17 +35,18 @@ class PacketRouter {
   void leaveRoom(ClientSession& from, const QString& room);
   void sendPrivate(ClientSession& from, const QString& recipient, const QString& packet);
   void refuseLogin(ClientSession& from, const QString& nickname, const QString& why);
-  // The client asked for a room the server cannot make: the log says so, and
-  // the client gets the room list, without that room, in its place.
-  void answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why);
+  // The client asked for a room the server cannot make, or for a room by
+  // another spelling than its one: the log says so, and the client gets the
+  // room list, without that room or with its spelling, in its place.
+  // `spelt` is the room's spelling, for SpeltOtherwise.
+  void answerRoomNotMade(ClientSession& from, const QString& room, RoomRegistry::AddResult why,
+                         const QString& spelt = {});
 
   // Leaves the user's room, if any, and tells the others there.
   void leaveCurrentRoom(ClientSession& user);
   void sendLeaveRoom(const ClientSession& user, const QString& room);
   void sendRoomList(ClientSession& to);
-  // The packet for a member, made from the room's name as that member knows it.
-  using PacketForRoom = std::function<QString(const QString& roomAs)>;
-  void sendToRoom(const QString& room, SessionId except, const PacketForRoom& makePacket);
+  void sendToRoom(const QString& room, SessionId except, const QString& packet);
 
   RoomRegistry& rooms_;
   const QHash<SessionId, ClientSession*>& sessions_;

@@ -53,11 +53,11 @@ RoomRegistry::JoinResult RoomRegistry::join(SessionId user, const QString& room)
   JoinResult result;
   const QString key = foldedName(room);
   const auto seat = seats_.constFind(user);
-  if (seat != seats_.cend() && seat->room->key == key) {
+  if (seat != seats_.cend() && seat->room->name == room) {
     // A rejoin: the others see a leave and a join; the room never empties.
     const RoomIt same = seat->room;
     same->members.erase(seat->member);
-    this->seat(user, same, room);
+    this->seat(user, same);
     result.left = same->name;
     result.joined = true;
     return result;
@@ -67,6 +67,11 @@ RoomRegistry::JoinResult RoomRegistry::join(SessionId user, const QString& room)
   RoomIt target;
   if (const auto found = byName_.constFind(key); found != byName_.cend()) {
     target = *found;
+    if (target->name != room) {
+      result.refusal = AddResult::SpeltOtherwise;
+      result.spelt = target->name;
+      return result;
+    }
   } else {
     result.refusal = canAdd(room, key);
     if (result.refusal != AddResult::Added) return result;
@@ -76,15 +81,13 @@ RoomRegistry::JoinResult RoomRegistry::join(SessionId user, const QString& room)
     held_.remove(*target->heldBy);
     target->heldBy.reset();
   }
-  this->seat(user, target, room);
+  this->seat(user, target);
   result.joined = true;
   return result;
 }
 
-void RoomRegistry::seat(SessionId user, RoomIt room, const QString& roomAs) {
-  // Most join by the name the room list shows: they share its text.
-  const QString& name = roomAs == room->name ? room->name : roomAs;
-  seats_.insert(user, Seat{room, room->members.insert(room->members.end(), Member{user, name})});
+void RoomRegistry::seat(SessionId user, RoomIt room) {
+  seats_.insert(user, Seat{room, room->members.insert(room->members.end(), user)});
 }
 
 std::optional<QString> RoomRegistry::leave(SessionId user) {
@@ -120,13 +123,13 @@ std::optional<QString> RoomRegistry::roomOf(SessionId user) const {
 bool RoomRegistry::isIn(SessionId user, const QString& room) const {
   const auto seat = seats_.constFind(user);
   if (seat == seats_.cend()) return false;
-  return seat->member->roomAs == room || seat->room->key == foldedName(room);
+  return seat->room->name == room;
 }
 
-const std::list<RoomRegistry::Member>& RoomRegistry::members(const QString& room) const {
-  static const std::list<Member> kNobody;
+const std::list<SessionId>& RoomRegistry::members(const QString& room) const {
+  static const std::list<SessionId> kNobody;
   const auto found = byName_.constFind(foldedName(room));
-  return found == byName_.cend() ? kNobody : (*found)->members;
+  return found == byName_.cend() || (*found)->name != room ? kNobody : (*found)->members;
 }
 
 QStringList RoomRegistry::roomListEntries() const {

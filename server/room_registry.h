@@ -2,9 +2,10 @@
 // The rooms and who is in each: rooms in the order they were created, members
 // in the order they joined. A user is in at most one room. Two names are one
 // room when they fold to the same name as nicknames do (foldedName): "Lobby",
-// "lobby" and "LOBBY" are one room, named as its creator wrote it. Clients
-// compare a packet's room exactly with the name they joined, so each member
-// is told about its room under the name it joined it by.
+// "lobby" and "LOBBY" are one room. A room has one spelling, the one its
+// creator wrote, and is joined by that spelling only: clients compare a
+// packet's room exactly with the name they joined, so every member knows the
+// room by the same name, and each packet to a room is made once for all.
 //
 // Rooms the server was started with stay for as long as it runs. A room a
 // user made goes when the last person in it leaves, so rooms never pile up
@@ -44,7 +45,8 @@ class RoomRegistry {
   // and names longer than kMaxNameLength.
   static bool isValidRoomName(const QString& name);
 
-  enum class AddResult { Added, Exists, Invalid, Full };
+  // SpeltOtherwise: a join of a name that folds to a room spelt otherwise.
+  enum class AddResult { Added, Exists, Invalid, Full, SpeltOtherwise };
   // A room that stays for as long as the server runs.
   AddResult addPermanentRoom(const QString& name);
   // A room `creator` made and nobody has joined yet; it takes the place of
@@ -56,11 +58,13 @@ class RoomRegistry {
   // is out of its old room even when `room` could not be made; `left` names
   // that room. A join of the room the user is in puts it at the end of the
   // members, and `left` names that room too. `joined` is false (with
-  // `refusal` saying why) when the room could not be made.
+  // `refusal` saying why) when the room could not be made or is spelt
+  // otherwise, which `spelt` then gives.
   struct JoinResult {
     bool joined = false;
     std::optional<QString> left;
     AddResult refusal = AddResult::Added;
+    QString spelt;
   };
   JoinResult join(SessionId user, const QString& room);
 
@@ -72,15 +76,12 @@ class RoomRegistry {
 
   // The user's room, named as its creator wrote it.
   std::optional<QString> roomOf(SessionId user) const;
-  // Whether `room` names the room the user is in.
+  // Whether `room` is the room the user is in, spelt as it is.
   bool isIn(SessionId user, const QString& room) const;
 
-  struct Member {
-    SessionId id;
-    QString roomAs;  // the room's name as this member's JoinRoom wrote it
-  };
-  // In the order they joined; empty for a room that does not exist.
-  const std::list<Member>& members(const QString& room) const;
+  // In the order they joined; empty for a room that does not exist or is
+  // spelt otherwise.
+  const std::list<SessionId>& members(const QString& room) const;
 
   // "name (users)" for every room, in creation order.
   QStringList roomListEntries() const;
@@ -91,21 +92,21 @@ class RoomRegistry {
   struct Room {
     QString name;
     QString key;  // its folded name
-    std::list<Member> members;
+    std::list<SessionId> members;
     bool permanent = false;
     std::optional<SessionId> heldBy;  // its creator, while nobody has joined it
   };
   using RoomIt = std::list<Room>::iterator;
   struct Seat {
     RoomIt room;
-    std::list<Member>::iterator member;
+    std::list<SessionId>::iterator member;
   };
 
   AddResult canAdd(const QString& name, const QString& key) const;
   RoomIt add(const QString& name, const QString& key);
   void remove(RoomIt room);
   void releaseHeld(SessionId user);
-  void seat(SessionId user, RoomIt room, const QString& roomAs);
+  void seat(SessionId user, RoomIt room);
 
   std::list<Room> rooms_;  // in creation order; iterators stay valid
   QHash<QString, RoomIt> byName_;  // folded name -> room

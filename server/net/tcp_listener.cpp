@@ -119,7 +119,7 @@ std::optional<TcpListener::Accepted> TcpListener::accept() {
   bool isIpv4 = false;
   const quint32 ipv4 = address.toIPv4Address(&isIpv4);
   if (isIpv4) address = QHostAddress(ipv4);
-  return Accepted{std::move(fd), address.toString() + u':' + QString::number(port)};
+  return Accepted{std::move(fd), address, address.toString() + u':' + QString::number(port)};
 }
 
 }  // namespace yarnek::server

@@ -17,6 +17,7 @@ class TcpListener {
  public:
   struct Accepted {
     UniqueFd fd;   // non-blocking, TCP_NODELAY set
+    QHostAddress address;  // an IPv4 client's as IPv4, also on a listener for both
     QString peer;  // address:port, for the log
   };
 

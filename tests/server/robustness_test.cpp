@@ -9,6 +9,7 @@
 #include "server/protocol/client_packet_stream.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace yarnek::test {
 namespace {
@@ -147,6 +148,36 @@ TEST_F(ServerTest, ClientThatDoesNotAnswerProbesIsDropped) {
   // The client that answers stays, probe after probe.
   EXPECT_TRUE(waitUntil([&] { return alive.count(QStringLiteral("Probe")) >= 5; }));
   EXPECT_TRUE(alive.isConnected());
+}
+
+// A program that hangs in a room with traffic: its kernel goes on taking what
+// the room sends until its buffer fills, minutes away at this pace, and that
+// is no answer to a probe. With the probe times the server runs with, it is
+// dropped about a probe interval and a timeout after it hung, and its user's
+// restarted client gets the nickname back.
+TEST_F(ServerTest, HungClientInARoomWithTrafficIsDroppedWithinTheProbeTimes) {
+  server::ServerOptions options = defaultOptions();
+  const server::ServerOptions defaults;
+  options.probeInterval = defaults.probeInterval;
+  options.probeTimeout = defaults.probeTimeout;
+  startServer(options);
+
+  ChatTestClient& talker = inRoom(QStringLiteral("talker"), QStringLiteral("Lobby"));
+  ChatTestClient& hung = inRoom(QStringLiteral("hung"), QStringLiteral("Lobby"));
+  ASSERT_TRUE(talker.waitFor(QStringLiteral("UserJoined hung|Lobby")));
+  hung.stopReading();  // and it sends nothing from now on, probe answers included
+  QTimer lines;
+  QObject::connect(&lines, &QTimer::timeout, [&] { talker.say(QString(80, u'x'), QStringLiteral("Lobby")); });
+  lines.start(500ms);
+
+  // Two of the server's ticks (at most a second each) beyond the probe times:
+  // one until it sees the probe has reached the client, one until it looks again.
+  const auto bound = options.probeInterval + options.probeTimeout + 3s;
+  EXPECT_TRUE(talker.waitFor(QStringLiteral("LeaveRoom hung|Lobby"), bound)) << log_.join(u'\n').toStdString();
+  lines.stop();
+  EXPECT_EQ(log_.filter(QStringLiteral("closed")), QStringList{QStringLiteral("#2 closed: did not answer the probe")});
+  EXPECT_TRUE(loggedIn(QStringLiteral("hung")).isConnected());
+  EXPECT_TRUE(talker.isConnected());
 }
 
 }  // namespace

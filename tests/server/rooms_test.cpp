@@ -1,7 +1,8 @@
 // Which rooms exist: the server's own rooms stay, users' rooms go when the
 // last person leaves them, a created room nobody joined goes with its
 // creator or its creator's next room, names that look the same name one
-// room, and a room the server cannot make is answered with the room list.
+// room of one spelling, and a room the server cannot make or a spelling it
+// does not have is answered with the room list.
 
 #include "server_fixture.h"
 
@@ -99,44 +100,42 @@ TEST_F(RoomsTest, CreatedRoomNobodyJoinedIsHeldByItsCreatorAlone) {
   EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (0)/Games (0)/"));
 }
 
-// Making it again changes nothing, and joining it joins the one room.
-TEST_F(RoomsTest, NameThatLooksLikeARoomsIsThatRoom) {
+// A room has one spelling, so every member knows it by one name and each
+// packet to it is made once: another spelling of it makes nothing, joins
+// nothing and says nothing there, and is answered with the room list, where
+// the client finds the name to join by. A member asking for its own room so
+// has left it, as after any join the server cannot grant.
+TEST_F(RoomsTest, AnotherSpellingOfARoomIsAnsweredWithTheRoomList) {
   ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Lobby"));
   ChatTestClient& bob = loggedIn(QStringLiteral("bob"));
-  for (const QString& looksAlike : {QStringLiteral("lobby"), QStringLiteral("LOBBY"), QStringLiteral("Lobby "),
-                                    QStringLiteral("\u00A0lobby"), QStringLiteral("Lob\u00ADby")}) {
+  alice.take();
+  const QString rooms = QStringLiteral("RoomList Lobby (1)/Games (0)/");
+  for (const QString& spelling : {QStringLiteral("lobby"), QStringLiteral("LOBBY"), QStringLiteral("Lobby "),
+                                  QStringLiteral("\u00A0lobby"), QStringLiteral("Lob\u00ADby")}) {
+    SCOPED_TRACE(spelling.toStdString());
     bob.take();
-    bob.createRoom(looksAlike);
-    EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), QStringLiteral("RoomList Lobby (1)/Games (0)/"))
-        << looksAlike.toStdString();
-    ASSERT_TRUE(bob.join(looksAlike));
-    EXPECT_EQ(bob.events(), QStringList{QStringLiteral("UserList alice/bob/")}) << looksAlike.toStdString();
-    EXPECT_TRUE(alice.waitFor(QStringLiteral("UserJoined bob|Lobby")));
-    bob.leave(looksAlike);
-    EXPECT_TRUE(alice.waitFor(QStringLiteral("LeaveRoom bob|Lobby")));
-    alice.take();
-  }
-  EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (1)/Games (0)/"));
-}
+    bob.createRoom(spelling);
+    EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), rooms);
+    bob.take();
+    bob.send(MakeJoinRoomPacket(spelling, QStringLiteral("bob")));
+    EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), rooms);
+    bob.say(QStringLiteral("anyone?"), spelling);
+    EXPECT_EQ(takeUpToOwnMarker(bob), QStringList{rooms});
+    EXPECT_EQ(takeUpToMarkerFrom(bob, alice), QStringList{});
 
-// A client compares every packet's room with the name it joined by, so each
-// member is told about the room under that name.
-TEST_F(RoomsTest, EachMemberHearsTheRoomUnderTheNameItJoinedBy) {
-  ChatTestClient& alice = inRoom(QStringLiteral("alice"), QStringLiteral("Den"));  // named as she wrote it
-  ChatTestClient& bob = inRoom(QStringLiteral("bob"), QStringLiteral("DEN"));
-  EXPECT_EQ(bob.events(), QStringList{QStringLiteral("UserList alice/bob/")});
-  EXPECT_TRUE(alice.waitFor(QStringLiteral("UserJoined bob|Den")));
-  bob.say(QStringLiteral("hi"), QStringLiteral("DEN"));
-  EXPECT_TRUE(alice.waitFor(QStringLiteral("RoomMessage bob|hi|Den")));
-  alice.say(QStringLiteral("hello"), QStringLiteral("Den"));
-  EXPECT_TRUE(bob.waitFor(QStringLiteral("RoomMessage alice|hello|DEN")));
-  alice.leave(QStringLiteral("Den"));
-  EXPECT_TRUE(bob.waitFor(QStringLiteral("LeaveRoom alice|DEN")));
-  ChatTestClient& carol = inRoom(QStringLiteral("carol"), QStringLiteral("den"));
-  EXPECT_TRUE(bob.waitFor(QStringLiteral("UserJoined carol|DEN")));
-  bob.disconnect();
-  EXPECT_TRUE(carol.waitFor(QStringLiteral("LeaveRoom bob|den")));
-  EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (0)/Games (0)/Den (1)/"));
+    ASSERT_TRUE(bob.join(QStringLiteral("Lobby")));
+    EXPECT_EQ(bob.events(), QStringList{QStringLiteral("UserList alice/bob/")});
+    EXPECT_TRUE(alice.waitFor(QStringLiteral("UserJoined bob|Lobby")));
+    bob.say(QStringLiteral("here"), spelling);
+    bob.take();
+    bob.send(MakeJoinRoomPacket(spelling, QStringLiteral("bob")));
+    EXPECT_EQ(bob.waitForKind(QStringLiteral("RoomList")), rooms);
+    EXPECT_EQ(takeUpToMarkerFrom(bob, alice),
+              (QStringList{QStringLiteral("UserJoined bob|Lobby"), QStringLiteral("LeaveRoom bob|Lobby")}));
+  }
+  EXPECT_EQ(log_.filter(QStringLiteral("#2 could not join the room")).size(), 10) << log_.join(u'\n').toStdString();
+  EXPECT_EQ(log_.filter(QStringLiteral("#2 could not join the room \"lobby\": the room is spelt \"Lobby\"")).size(), 2);
+  EXPECT_EQ(roomList(), QStringLiteral("RoomList Lobby (1)/Games (0)/"));
 }
 
 // A thousand CreateRooms from one client once filled the server for good.

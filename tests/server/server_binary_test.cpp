@@ -39,15 +39,20 @@ TEST(ServerCommandLine, DefaultsAndOptions) {
   const ServerOptions& d = std::get<ServerOptions>(defaults);
   EXPECT_EQ(d.address, QHostAddress(QStringLiteral("127.0.0.1")));
   EXPECT_EQ(d.port, 5106);
+  EXPECT_EQ(d.limits.loginTime, 30s);
+  EXPECT_EQ(d.maxPerAddress, 32);
 
   const auto set = parseCommandLine(args({"--address", "127.0.0.7", "--port", "0", "--probe-interval", "0.25",
-                                          "--probe-timeout", "2", "--room", "A", "--room", "B c"}));
+                                          "--probe-timeout", "2", "--login-timeout", "1.5", "--max-per-address",
+                                          "4", "--room", "A", "--room", "B c"}));
   ASSERT_TRUE(std::holds_alternative<ServerOptions>(set));
   const ServerOptions& s = std::get<ServerOptions>(set);
   EXPECT_EQ(s.address, QHostAddress(QStringLiteral("127.0.0.7")));
   EXPECT_EQ(s.port, 0);
   EXPECT_EQ(s.probeInterval, 250ms);
   EXPECT_EQ(s.probeTimeout, 2000ms);
+  EXPECT_EQ(s.limits.loginTime, 1500ms);
+  EXPECT_EQ(s.maxPerAddress, 4);
   EXPECT_EQ(s.rooms, (QStringList{QStringLiteral("A"), QStringLiteral("B c")}));
 
   const CommandLineExit help = exitOf(parseCommandLine(args({"--help"})));
@@ -58,7 +63,9 @@ TEST(ServerCommandLine, DefaultsAndOptions) {
 TEST(ServerCommandLine, RefusesBadValues) {
   for (const auto& bad : {args({"--port", "70000"}), args({"--port", "x"}), args({"--address", "localhost:1"}),
                           args({"--probe-interval", "0"}), args({"--probe-interval", "-1"}),
-                          args({"--probe-timeout", "nan"}), args({"--room", "a/b"}), args({"--room", ""}),
+                          args({"--probe-timeout", "nan"}), args({"--login-timeout", "0"}),
+                          args({"--max-per-address", "0"}), args({"--max-per-address", "-3"}),
+                          args({"--max-per-address", "2.5"}), args({"--room", "a/b"}), args({"--room", ""}),
                           args({"--bogus"}), args({"extra"})}) {
     const CommandLineExit refused = exitOf(parseCommandLine(bad));
     EXPECT_EQ(refused.status, 2) << bad.join(u' ').toStdString();
