@@ -1,12 +1,15 @@
 // The wrapped-row sums against a plain list, around the places their
 // bookkeeping changes: the edges of the 64-line blocks the tree sums, the
 // one-byte count overflowing (255 rows and more), a last block not full, and
-// a million lines.
+// a million lines; and the rows of earlier lines put on top of them, page by
+// page, against the same list.
 
+#include "ui/qt/transcript/shown_rows.h"
 #include "ui/qt/transcript/wrapped_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace yarnek::qtui {
@@ -85,6 +88,55 @@ TEST(WrappedRows, TallLinesAndBlockEdgesMatchAPlainList) {
     // Past the end: the last row of the last line.
     EXPECT_EQ(rows.lineAt(before.back() + 5), (std::pair<qsizetype, int>{c.lines - 1, model.back() - 1}));
   }
+}
+
+// Pages go on top while lines above and below the boundary are measured, and
+// the line on top is now and then replaced: each row is found where a plain
+// list top to bottom has it.
+TEST(ShownRows, PagesOnTopAndMeasurementsOnBothSidesMatchAPlainList) {
+  std::mt19937 random(25);
+  ShownRows rows;
+  rows.reset(0, 70);
+  std::vector<int> model(70, 1);  // top to bottom
+  qsizetype earlier = 0;
+  for (int step = 0; step < 400; ++step) {
+    switch (random() % 4) {
+      case 0: {  // a page, its top line put back or not
+        const qsizetype lines = 1 + qsizetype(random() % 150);
+        const bool topReplaced = earlier > 0 && random() % 2;
+        if (topReplaced) model[0] = 1;
+        rows.addEarlier(lines, topReplaced);
+        model.insert(model.begin(), size_t(lines), 1);
+        earlier += lines;
+        break;
+      }
+      case 1: {  // an own line arrives
+        model.push_back(1);
+        rows.growTo(qsizetype(model.size()));
+        break;
+      }
+      default: {  // a line is measured, earlier or own, sometimes very tall
+        const qsizetype line = qsizetype(random() % model.size());
+        const int measured = random() % 10 == 0 ? 300 : 1 + int(random() % 5);
+        rows.setRows(line, measured);
+        model[size_t(line)] = measured;
+      }
+    }
+  }
+  ASSERT_EQ(rows.earlierCount(), earlier);
+  ASSERT_EQ(rows.lineCount(), qsizetype(model.size()));
+  std::vector<qint64> before(model.size() + 1, 0);
+  for (size_t line = 0; line < model.size(); ++line) before[line + 1] = before[line] + model[line];
+  EXPECT_EQ(rows.totalRows(), before.back());
+  for (qsizetype line = 0; line < qsizetype(model.size()); ++line) {
+    ASSERT_EQ(rows.rows(line), model[size_t(line)]) << "line " << line;
+    for (int r = 0; r < model[size_t(line)]; ++r) {
+      const auto [found, rowInLine] = rows.lineAt(before[size_t(line)] + r);
+      ASSERT_EQ(found, line) << "row " << r << " of line " << line;
+      ASSERT_EQ(rowInLine, r) << "line " << line;
+    }
+  }
+  EXPECT_EQ(rows.lineAt(-3), (std::pair<qsizetype, int>{0, 0}));
 }
 
 }  // namespace

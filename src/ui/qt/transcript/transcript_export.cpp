@@ -8,7 +8,7 @@ namespace {
 // Calls piece(text, look) for each run's part inside [from, to), and
 // lineBreak() between lines.
 template <class Piece, class Break>
-void forEachPiece(const TranscriptLines& lines, TextPoint from, TextPoint to, Piece piece, Break lineBreak) {
+void forEachPiece(const ShownLines& lines, TextPoint from, TextPoint to, Piece piece, Break lineBreak) {
   for (qsizetype i = from.line; i <= to.line && i < lines.lineCount(); ++i) {
     if (i > from.line) lineBreak();
     const QString text = lines.lineText(i);
@@ -32,14 +32,14 @@ QString htmlColour(ui::Colour colour) {
 
 }  // namespace
 
-QString plainTextBetween(const TranscriptLines& lines, TextPoint from, TextPoint to) {
+QString plainTextBetween(const ShownLines& lines, TextPoint from, TextPoint to) {
   QString out;
   forEachPiece(
       lines, from, to, [&](QStringView text, TranscriptLines::Look) { out += text; }, [&] { out += u'\n'; });
   return out;
 }
 
-QString htmlBetween(const TranscriptLines& lines, TextPoint from, TextPoint to) {
+QString htmlBetween(const ShownLines& lines, TextPoint from, TextPoint to) {
   QString out = QStringLiteral("<div style=\"white-space: pre-wrap;\">");
   forEachPiece(
       lines, from, to,

@@ -21,7 +21,7 @@ qsizetype nextMatchIn(QStringView text, QStringView needle, qsizetype from) {
   return text.indexOf(needle, from, Qt::CaseInsensitive);
 }
 
-TranscriptSearch::TranscriptSearch(const TranscriptLines& lines) : lines_(lines) {
+TranscriptSearch::TranscriptSearch(const ShownLines& lines) : lines_(lines) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] { readFor(kTurnMs); });
 }

@@ -8,10 +8,12 @@
 // is exact for every line read so far.
 //
 // A line with a match costs 16 bytes in the index while a search is open,
-// nothing once it is closed. Lines are only ever added at the end, and only
-// the open last line changes: the index drops that line and reads it again.
+// nothing once it is closed. The transcript's own lines are only ever added at
+// the end, and only the open last line changes: the index drops that line and
+// reads it again. Earlier lines put on top move every line down, so the view
+// starts the search anew then (it takes a page at a time, on request).
 
-#include "ui/qt/transcript/transcript_lines.h"
+#include "ui/qt/transcript/shown_lines.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -30,7 +32,7 @@ qsizetype nextMatchIn(QStringView text, QStringView needle, qsizetype from);
 
 class TranscriptSearch {
  public:
-  explicit TranscriptSearch(const TranscriptLines& lines);
+  explicit TranscriptSearch(const ShownLines& lines);
 
   // After every turn that changed the count or the current match; `moved`
   // when the current match is another one, to be scrolled into view.
@@ -84,7 +86,7 @@ class TranscriptSearch {
   std::vector<Hit>::const_iterator hitOf(qsizetype line) const;
   std::vector<qsizetype> columnsIn(qsizetype line) const;
 
-  const TranscriptLines& lines_;
+  const ShownLines& lines_;
   QString needle_;
   std::vector<Hit> hits_;
   qsizetype read_ = 0;  // the lines before this one are in hits_

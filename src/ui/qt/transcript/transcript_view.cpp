@@ -28,7 +28,6 @@
 namespace yarnek::qtui {
 namespace {
 
-constexpr int kMargin = 4;  // between the frame and the text, as a plain text box has
 // At most one scroll bar update and repaint per frame, however many lines come.
 constexpr qint64 kFrameMs = 16;
 
@@ -64,9 +63,10 @@ TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
     if (adjustingScroll_) return;
     following_ = value >= verticalScrollBar()->maximum();
     if (following_ && newBelow_) newBelow_->hide();
+    updateShowEarlier();
   });
   measureMetrics();
-  rows_.reset(lines_.lineCount());
+  rows_.reset(0, lines_.lineCount());
 }
 
 TranscriptView::~TranscriptView() = default;
@@ -81,6 +81,7 @@ void TranscriptView::setText(const QString& text) {
   lines_.clear();
   look_ = {};
   lines_.append(text, look_);
+  shown_.ownReplaced(clock_());
   following_ = true;
   if (newBelow_) newBelow_->hide();
   if (search_) search_->textReplaced();
@@ -102,8 +103,9 @@ void TranscriptView::setSelText(const QString& text) {
   if (text.isEmpty()) return;
   const qsizetype at = lines_.textLength();
   // Only the open last line changes; the lines before it keep their layouts.
-  const qsizetype openLine = lines_.lineCount() - 1;
+  const qsizetype openLine = shown_.firstOwn() + lines_.lineCount() - 1;
   lines_.append(text, look_);
+  shown_.ownWritten(clock_());
   layouts_.erase(openLine);
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
   if (search_) search_->linesChanged(openLine);
@@ -130,11 +132,11 @@ void TranscriptView::scheduleRefresh() {
 void TranscriptView::refresh() {
   refreshTimer_.stop();
   sinceRefresh_.start();
-  rows_.growTo(lines_.lineCount());
+  rows_.growTo(shown_.lineCount());
   if (isVisible() && following_) {
     // Lay out the lines at the bottom now, so the scroll range fits them exactly.
     int rows = 0;
-    for (qsizetype line = lines_.lineCount() - 1; line >= 0 && rows < visibleRows(); --line) {
+    for (qsizetype line = shown_.lineCount() - 1; line >= 0 && rows < visibleRows(); --line) {
       if (!rows_.isMeasured(line)) layoutOf(line);
       rows += rows_.rows(line);
     }
@@ -143,12 +145,13 @@ void TranscriptView::refresh() {
   refreshedLength_ = lines_.textLength();
   updateScrollRange();
   if (arrived && !following_) showNewBelow();
+  updateShowEarlier();
   viewport()->update();
 }
 
 void TranscriptView::forgetLayout() {
   layouts_.clear();
-  rows_.reset(lines_.lineCount());
+  rows_.reset(shown_.firstOwn(), lines_.lineCount());
   laidOutWidth_ = wrapWidth();
   anchor_ = cursor_ = TextPoint{};
   selecting_ = false;
@@ -188,20 +191,24 @@ void TranscriptView::updateScrollRange() {
 TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
   std::unique_ptr<LaidOutLine>& slot = layouts_[line];
   if (slot) return *slot;
-  slot = std::make_unique<LaidOutLine>(lines_.lineText(line), font());
+  slot = std::make_unique<LaidOutLine>(shown_.lineText(line), font());
   const QString text = slot->layout.text();
   QList<QTextLayout::FormatRange> formats;
   const auto addFormat = [&formats](qsizetype start, qsizetype end, const QTextCharFormat& format) {
     formats.append({int(start), int(end - start), format});
   };
-  const std::span<const TranscriptLines::Run> runs = lines_.runs(line);
+  // Earlier lines are muted in the palette's colour for text that is not the
+  // conversation's own; they keep their bold flags.
+  const bool earlier = shown_.isEarlier(line);
+  const QColor muted = palette().color(QPalette::PlaceholderText);
+  const std::span<const TranscriptLines::Run> runs = shown_.runs(line);
   for (size_t r = 0; r < runs.size(); ++r) {
     const TranscriptLines::Look look = runs[r].look();
     const qsizetype start = runs[r].start();
     const qsizetype end = r + 1 < runs.size() ? runs[r + 1].start() : text.size();
     QTextCharFormat format;
     if (look.bold) format.setFontWeight(QFont::Bold);
-    format.setForeground(toQColor(look.colour));
+    format.setForeground(earlier ? muted : toQColor(look.colour));
     // Links are looked for here, not as lines arrive: only shown lines are
     // laid out, so a flood finds none.
     qsizetype at = start;
@@ -218,6 +225,7 @@ TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
   slot->layout.setFormats(formats);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (shown_.isDivider(line)) option.setAlignment(Qt::AlignHCenter);
   slot->layout.setTextOption(option);
   slot->layout.setCacheEnabled(true);
   slot->layout.beginLayout();
@@ -242,15 +250,17 @@ void TranscriptView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.fillRect(event->rect(), palette().base());
   painter.setPen(palette().text().color());
-  rows_.growTo(lines_.lineCount());
+  rows_.growTo(shown_.lineCount());
   const qint64 totalBefore = rows_.totalRows();
   auto [line, rowInLine] = rows_.lineAt(verticalScrollBar()->value());
   const qsizetype first = line;
   int y = kMargin - rowInLine * rowHeight_;
-  for (; line < lines_.lineCount() && y < viewport()->height(); ++line) {
+  for (; line < shown_.lineCount() && y < viewport()->height(); ++line) {
     QTextLayout& layout = layoutOf(line);
-    if (y + rows_.rows(line) * rowHeight_ > event->rect().top())
+    if (y + rows_.rows(line) * rowHeight_ > event->rect().top()) {
       layout.draw(&painter, QPointF(kMargin, y), decorationsIn(line, layout.text()));
+      if (shown_.isDivider(line)) drawDivider(painter, layout, y);
+    }
     y += rows_.rows(line) * rowHeight_;
   }
   dropLayoutsOutside(first, line);
@@ -285,6 +295,11 @@ void TranscriptView::showEvent(QShowEvent* event) {
 
 void TranscriptView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
+  // The earlier lines' muted colour is the palette's, laid out with them.
+  if (event->type() == QEvent::PaletteChange) {
+    layouts_.clear();
+    viewport()->update();
+  }
   if (event->type() == QEvent::FontChange) {
     const TextPoint anchor = anchor_, cursor = cursor_;
     measureMetrics();
@@ -301,7 +316,12 @@ void TranscriptView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TranscriptView::keyPressEvent(QKeyEvent* event) {
   QScrollBar* bar = verticalScrollBar();
-  if (event == QKeySequence::SelectAll) {
+  const int key = event->key();
+  if ((key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Home) && bar->value() == bar->minimum() &&
+      showEarlier_ && !showEarlier_->isHidden() && event->modifiers() == Qt::NoModifier) {
+    // At the top, one more step up reaches what lies above.
+    showEarlier_->setFocus(Qt::OtherFocusReason);
+  } else if (event == QKeySequence::SelectAll) {
     selectAll();
   } else if (event == QKeySequence::Copy) {
     copy(QClipboard::Clipboard);
@@ -317,11 +337,11 @@ void TranscriptView::keyPressEvent(QKeyEvent* event) {
 }
 
 TextPoint TranscriptView::endPoint() const {
-  return {lines_.lineCount() - 1, lines_.lineLength(lines_.lineCount() - 1)};
+  return {shown_.lineCount() - 1, shown_.lineLength(shown_.lineCount() - 1)};
 }
 
 qint64 TranscriptView::rowAt(const QPoint& position) {
-  rows_.growTo(lines_.lineCount());
+  rows_.growTo(shown_.lineCount());
   return verticalScrollBar()->value() + qint64(std::floor(double(position.y() - kMargin) / rowHeight_));
 }
 
@@ -331,7 +351,7 @@ TextPoint TranscriptView::pointAt(const QPoint& position) {
   if (row >= rows_.totalRows()) return endPoint();
   const auto [line, rowInLine] = rows_.lineAt(row);
   const QTextLayout& layout = layoutOf(line);
-  if (rowInLine >= layout.lineCount()) return {line, lines_.lineLength(line)};
+  if (rowInLine >= layout.lineCount()) return {line, shown_.lineLength(line)};
   return {line, layout.lineAt(rowInLine).xToCursor(position.x() - kMargin)};
 }
 
@@ -363,7 +383,7 @@ QList<QTextLayout::FormatRange> TranscriptView::selectionIn(qsizetype line) cons
   const TextPoint from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
   if (line < from.line || line > to.line) return {};
   const qsizetype start = line == from.line ? from.column : 0;
-  const qsizetype end = line == to.line ? to.column : lines_.lineLength(line);
+  const qsizetype end = line == to.line ? to.column : shown_.lineLength(line);
   if (end <= start) return {};
   QTextLayout::FormatRange range;
   range.start = int(start);
@@ -383,8 +403,8 @@ void TranscriptView::copy(QClipboard::Mode mode) const {
   if (!hasSelection()) return;
   const TextPoint from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
   auto* data = new QMimeData;
-  data->setText(plainTextBetween(lines_, from, to));
-  data->setHtml(htmlBetween(lines_, from, to));
+  data->setText(plainTextBetween(shown_, from, to));
+  data->setHtml(htmlBetween(shown_, from, to));
   QGuiApplication::clipboard()->setMimeData(data, mode);
 }
 
@@ -447,7 +467,7 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const TextPoint at = pointAt(event->position().toPoint());
-  const QString line = lines_.lineText(at.line);
+  const QString line = shown_.lineText(at.line);
   qsizetype start = std::min(at.column, line.size()), end = start;
   while (start > 0 && isWordCharacter(line[start - 1])) --start;
   while (end < line.size() && isWordCharacter(line[end])) ++end;
@@ -500,7 +520,7 @@ bool TranscriptView::findOpen() const { return findBar_ && !findBar_->isHidden()
 
 void TranscriptView::openFind() {
   if (!findBar_) {
-    search_ = std::make_unique<TranscriptSearch>(lines_);
+    search_ = std::make_unique<TranscriptSearch>(shown_);
     search_->setChangeHandler([this](bool moved) { findChanged(moved); });
     // A child of the viewport, made last in the window: while hidden it is
     // no stop of the window's Tab order, which stays as it was.
@@ -574,7 +594,7 @@ qint64 TranscriptView::firstRowOf(qsizetype line) const {
 }
 
 void TranscriptView::showMatch(TextPoint at, qsizetype length) {
-  rows_.growTo(lines_.lineCount());
+  rows_.growTo(shown_.lineCount());
   const QTextLayout& layout = layoutOf(at.line);
   const int shown = visibleRows();
   // The lines that may show above it are measured now: drawing them later
@@ -619,9 +639,14 @@ void TranscriptView::followNewLines() {
 
 int TranscriptView::coveredAtBottom() const { return findOpen() ? findBar_->height() : 0; }
 
-// The find bar across the bottom of the text, the button centred just above it.
+// The find bar across the bottom of the text, the button centred just above
+// it; "Show earlier messages" centred at the top.
 void TranscriptView::placeOverlays() {
   const QRect area = viewport()->rect();
+  if (showEarlier_) {
+    const QSize size = showEarlier_->sizeHint().boundedTo(area.size());
+    showEarlier_->setGeometry((area.width() - size.width()) / 2, 2, size.width(), size.height());
+  }
   int bottom = area.bottom() + 1;
   if (findBar_) {
     const int height = findBar_->sizeHint().height();

@@ -22,23 +22,40 @@
 // new lines do not move the text: a "New messages below" button shows over
 // its bottom instead, above the find bar when that is open, and a click on it
 // or scrolling to the bottom follows the new lines again.
+//
+// Earlier lines (the history from before the transcript's own) show only on
+// request: while there are some, "Show earlier messages" shows over the top of
+// the text for a reader scrolled to the top; a click on it, or Enter or Space
+// on it (Up, PageUp or Home at the top reach it from the text, and it is no
+// stop of the window's Tab order), asks for them, and each page goes above
+// what is shown, muted, divided by day, without moving what the reader sees.
+// They are found, selected and copied with the rest, but they are not the
+// logic's text: text(), textLength() and every position it uses count the
+// transcript's own lines alone, and so does what a screen reader is told.
+// Hovering a line shows when it was written.
 
+#include "ui/qt/transcript/earlier_lines.h"
+#include "ui/qt/transcript/shown_lines.h"
+#include "ui/qt/transcript/shown_rows.h"
 #include "ui/qt/transcript/transcript_lines.h"
 #include "ui/qt/transcript/transcript_links.h"
 #include "ui/qt/transcript/transcript_search.h"
-#include "ui/qt/transcript/wrapped_rows.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTextLayout>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+class QHelpEvent;
+class QPainter;
 class QPushButton;
 
 namespace yarnek::qtui {
@@ -60,6 +77,21 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
 
   // The stored lines, for readers that want a part of the text only.
   const TranscriptLines& lines() const { return lines_; }
+  // Every line shown, the earlier ones above those; what the find bar, the
+  // selection and the line numbers below count.
+  const ShownLines& shownLines() const { return shown_; }
+
+  // Whether there are earlier lines to ask for. A request is made once: the
+  // next comes after the answer (prependEarlier) or another call of this.
+  void setEarlierAvailable(bool available);
+  bool earlierAvailable() const { return earlierAvailable_; }
+  void setEarlierRequestHandler(std::function<void()> handler) { earlierRequested_ = std::move(handler); }
+  // The answer: `page`, oldest first, goes above every line shown, and
+  // `moreAvailable` says whether there are still earlier ones.
+  void prependEarlier(const std::vector<EarlierLine>& page, bool moreAvailable);
+  // What says when the transcript's own lines are written (the time now, but
+  // for tests).
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
   // How many lines were laid out since the text, width or font last changed:
   // only lines that were shown (or clicked) ever are.
@@ -95,8 +127,12 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kMargin = 4;  // between the frame and the text, as a plain text box has
+
   // A laid-out line and the web addresses in it, found as it was laid out.
   struct LaidOutLine {
     LaidOutLine(const QString& text, const QFont& font) : layout(text, font) {}
@@ -136,9 +172,11 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   void copy(QClipboard::Mode mode) const;
 
   TranscriptLines lines_;
+  ShownLines shown_{lines_};
   TranscriptLines::Look look_;
+  std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
-  WrappedRows rows_;
+  ShownRows rows_;
   std::unordered_map<qsizetype, std::unique_ptr<LaidOutLine>> layouts_;
   int rowHeight_ = 1;
   int laidOutWidth_ = -1;
@@ -169,6 +207,16 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
   TranscriptFindBar* findBar_ = nullptr;
   QWidget* focusAfterFind_ = nullptr;
   QPushButton* newBelow_ = nullptr;
+
+  // "Show earlier messages": shown at the top while there are earlier lines.
+  void updateShowEarlier();
+  void requestEarlier();
+  void drawDivider(QPainter& painter, const QTextLayout& layout, int y) const;
+  void showWritten(const QHelpEvent& event);
+  QPushButton* showEarlier_ = nullptr;
+  bool earlierAvailable_ = false;
+  bool earlierAsked_ = false;  // a request is on its way
+  std::function<void()> earlierRequested_;
   qsizetype refreshedLength_ = 0;  // the text's length at the last refresh: more has arrived since
 
   QTimer refreshTimer_;
