@@ -23,6 +23,8 @@ class LineKeeper {
 
   // Lines are kept in `store` from now on; nullptr keeps none.
   void setStore(history::HistoryStore* store) { store_ = store; }
+  // Where lines are kept, nullptr while nowhere: also where earlier ones are read.
+  history::HistoryStore* store() const { return store_; }
 
   // A line a window showed just now in `conversation`; returns at once.
   void keep(const history::Conversation& conversation, history::LineKind kind, const QString& nickname,

@@ -39,6 +39,7 @@ RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session)
         if (!room) return std::nullopt;
         return history::Conversation::room(session_.server(), room->toString());
       }),
+      earlier_(toolkit),
       composeSender_(
           session, OwnLine::AfterSending,
           [this]() -> std::optional<ComposeBoxes> {
@@ -57,6 +58,8 @@ void RoomChat::enterRoom(const QString& room) {
   lossTold_ = false;
   chat.lstUsers().clear();
   AddRoomBanner(chat.txtChat(), room, QStringLiteral("Chat with new people, Enjoy!"));
+  // Opened empty, as ever; what the room said before shows when the user asks.
+  earlier_.open(chat.earlierLines(), history::Conversation::room(session_.server(), room));
   if (presence_) presence_->userEntered(room);
   chat.show();
 }
@@ -228,6 +231,7 @@ void RoomChat::leaveRoom() {
   chat.hide();
   if (unread_) unread_->windowLeft(chat);
   toolkit_.withdrawNotification(chat);
+  earlier_.close();
   chat.txtChat().setText(QString());
   lossTold_ = false;
   chat.lstUsers().clear();

@@ -4,6 +4,7 @@
 // room lives only in the window's title, "Chat Room -- " and the room name.
 
 #include "chat/compose_box_sender.h"
+#include "chat/earlier_history.h"
 #include "chat/line_keeper.h"
 #include "chat/room_presence.h"
 #include "chat/unread_messages.h"
@@ -31,7 +32,10 @@ class RoomChat : public ui::ChatWindowEvents {
   // whether a message can reach the room; without one, it always can.
   void setPresence(RoomPresence* presence) { presence_ = presence; }
   // Where the lines the window shows are kept.
-  void setLineKeeper(LineKeeper* keeper) { kept_.setKeeper(keeper); }
+  void setLineKeeper(LineKeeper* keeper) {
+    kept_.setKeeper(keeper);
+    earlier_.setKeeper(keeper);
+  }
   // Where lines naming the user are counted while the window is not active.
   void setUnreadMessages(UnreadMessages* unread) { unread_ = unread; }
 
@@ -94,6 +98,7 @@ class RoomChat : public ui::ChatWindowEvents {
   RoomPresence* presence_ = nullptr;
   UnreadMessages* unread_ = nullptr;
   KeptWindowLines kept_;
+  EarlierHistory earlier_;
   ComposeBoxSender composeSender_;
   bool lossTold_ = false;  // the transcript holds a loss notice not yet followed by a return
 };

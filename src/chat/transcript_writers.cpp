@@ -1,5 +1,7 @@
 #include "chat/transcript_writers.h"
 
+#include <chrono>
+
 namespace yarnek {
 namespace {
 
@@ -68,6 +70,27 @@ void AddNoticeLine(Transcript transcript, const QString& notice) {
   box.setSelColor(kNoticeGrey);
   box.setSelText(notice + kLineBreak);
   tell(transcript, history::LineKind::Notice, QString(), false, notice);
+}
+
+ui::EarlierLine earlierLineOf(const history::KeptLine& line) {
+  ui::EarlierLine earlier;
+  earlier.written = std::chrono::system_clock::time_point(std::chrono::milliseconds(line.shownAt));
+  earlier.text = line.text;
+  switch (line.kind) {
+    case history::LineKind::Message:
+      earlier.looks = {{0, true, line.own ? ui::Red : ui::Blue}, {line.nickname.size() + 2, false, ui::Black}};
+      break;
+    case history::LineKind::Join:
+    case history::LineKind::Leave:
+      earlier.looks = {{0, false, ui::Red}, {line.nickname.size() + 1, false, ui::Black}};
+      break;
+    case history::LineKind::Notice:
+      earlier.looks = {{0, false, kNoticeGrey}};
+      break;
+  }
+  // A nickname changed since, or text not as written: the looks stop at its end.
+  std::erase_if(earlier.looks, [&](const ui::EarlierLine::Look& look) { return look.from > earlier.text.size(); });
+  return earlier;
 }
 
 }  // namespace yarnek

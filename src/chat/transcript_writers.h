@@ -6,6 +6,7 @@
 
 #include "history/kept_line.h"
 #include "ui/controls.h"
+#include "ui/earlier_transcript.h"
 
 #include <QString>
 
@@ -41,5 +42,8 @@ void AddPresenceLine(Transcript transcript, const QString& nickname, bool joined
 // A notice from the client itself (for example that a message was not sent),
 // plain grey on a line of its own.
 void AddNoticeLine(Transcript transcript, const QString& notice);
+
+// A kept line as the writer that wrote it showed it, to be shown again.
+ui::EarlierLine earlierLineOf(const history::KeptLine& line);
 
 }  // namespace yarnek

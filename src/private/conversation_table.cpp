@@ -43,6 +43,7 @@ struct ConversationTable::State {
     ConversationWindow& loaded = *window;
     open.push_back(std::move(window));
     loaded.view()->setCaption(nickname.toString().toLower());
+    loaded.offerEarlierLines();
     return loaded;
   }
 

@@ -10,18 +10,19 @@ namespace yarnek {
 
 std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolkit, Session& session,
                                                              ClosedHandler onClosed) {
-  std::shared_ptr<ConversationWindow> window(new ConversationWindow(session, std::move(onClosed)));
+  std::shared_ptr<ConversationWindow> window(new ConversationWindow(toolkit, session, std::move(onClosed)));
   window->view_ = &toolkit.loadMessageWindow(*window);
   return window;
 }
 
-ConversationWindow::ConversationWindow(Session& session, ClosedHandler onClosed)
+ConversationWindow::ConversationWindow(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed)
     : session_(session),
       onClosed_(std::move(onClosed)),
       kept_([this]() -> std::optional<history::Conversation> {
         if (!view_) return std::nullopt;
         return history::Conversation::peer(session_.server(), view_->caption());
       }),
+      earlier_(toolkit),
       composeSender_(
           session, OwnLine::BeforeSending,
           [this]() -> std::optional<ComposeBoxes> {
@@ -33,6 +34,10 @@ ConversationWindow::ConversationWindow(Session& session, ClosedHandler onClosed)
           }) {}
 
 Transcript ConversationWindow::transcript() { return {view_->txtChat(), &kept_}; }
+
+void ConversationWindow::offerEarlierLines() {
+  if (view_) earlier_.open(view_->earlierLines(), history::Conversation::peer(session_.server(), view_->caption()));
+}
 
 void ConversationWindow::sendClicked() { send(); }
 
@@ -72,6 +77,7 @@ void ConversationWindow::tellPeerIfTypingBegan() {
 
 void ConversationWindow::closed() {
   if (!view_) return;
+  earlier_.close();  // before the view goes
   const ui::MessageView& closedView = *std::exchange(view_, nullptr);
   const auto self = shared_from_this();  // the handler may drop the last other reference
   if (onClosed_) onClosed_(*this, closedView);

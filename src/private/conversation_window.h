@@ -8,6 +8,7 @@
 // while it runs and never touches the view once the window is closed.
 
 #include "chat/compose_box_sender.h"
+#include "chat/earlier_history.h"
 #include "chat/line_keeper.h"
 #include "login/session.h"
 #include "ui/toolkit.h"
@@ -36,7 +37,12 @@ class ConversationWindow : public ui::MessageWindowEvents,
   ui::MessageView* view() const { return view_; }
   // Its transcript, the lines kept under the peer; only while view() is not null.
   Transcript transcript();
-  void setLineKeeper(LineKeeper* keeper) { kept_.setKeeper(keeper); }
+  void setLineKeeper(LineKeeper* keeper) {
+    kept_.setKeeper(keeper);
+    earlier_.setKeeper(keeper);
+  }
+  // The window now names its peer: what was said with them before is offered.
+  void offerEarlierLines();
 
   // As the room window: the messages that did not arrive, and one notice
   // at the loss and one at the return.
@@ -51,7 +57,7 @@ class ConversationWindow : public ui::MessageWindowEvents,
   void closed() override;
 
  private:
-  ConversationWindow(Session& session, ClosedHandler onClosed);
+  ConversationWindow(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed);
   void send();
   void tellPeerIfTypingBegan();
 
@@ -59,6 +65,7 @@ class ConversationWindow : public ui::MessageWindowEvents,
   ClosedHandler onClosed_;
   ui::MessageView* view_ = nullptr;
   KeptWindowLines kept_;
+  EarlierHistory earlier_;
   ComposeBoxSender composeSender_;
   // The message being composed has not been announced to the peer yet. Set
   // at load and after each send; cleared by the notice, before it goes out.

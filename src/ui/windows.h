@@ -4,6 +4,7 @@
 
 #include "ui/compose_box.h"
 #include "ui/controls.h"
+#include "ui/earlier_transcript.h"
 
 namespace yarnek::ui {
 
@@ -41,6 +42,8 @@ class RoomsWindowEvents {
 class ChatView : public Window {
  public:
   virtual RichTextBox& txtChat() = 0;
+  // What txtChat shows above its own lines on request.
+  virtual EarlierTranscript& earlierLines() = 0;
   virtual TreeList& lstUsers() = 0;
   virtual ComposeBox& txtSend() = 0;
   virtual Button& cmdSend() = 0;
@@ -65,6 +68,7 @@ class ChatWindowEvents {
 class MessageView : public Window {
  public:
   virtual RichTextBox& txtChat() = 0;
+  virtual EarlierTranscript& earlierLines() = 0;
   virtual ComposeBox& txtSend() = 0;
   virtual Button& cmdSend() = 0;
   virtual StatusBar& stat() = 0;

@@ -95,5 +95,77 @@ TEST_F(KeptLines, OnlyWhatAShownWindowShowsIsKeptAndUnderTheServerOfItsLogin) {
             QList<Seen>({{LineKind::Message, "Ann", false, "Ann: two"}}));
 }
 
+QStringList texts(const std::vector<ui::EarlierLine>& page) {
+  QStringList out;
+  for (const ui::EarlierLine& line : page) out.append(line.text);
+  return out;
+}
+
+// The window opens empty, as ever; what was said before it opened is offered
+// above, a page at a time, and what it showed since is not offered again.
+TEST_F(KeptLines, ARoomOpenedAgainOffersWhatWasSaidBeforeAPageAtATime) {
+  join("Lobby");
+  for (int i = 0; i < 450; ++i) socket.arrive(roomMessagePacket("Ann", QStringLiteral("before %1").arg(i), "Lobby"));
+  ASSERT_TRUE(stored(450));
+  toolkit.sinks().chat->logoutClicked();
+  toolkit.wallClock += std::chrono::seconds(1);
+
+  toolkit.sinks().login->loginClicked();
+  socket.acceptConnect();
+  join("Lobby");
+  fake::FakeEarlierTranscript& earlier = chat().earlier;
+  ASSERT_TRUE(waitUntil([&] { return earlier.available; }));
+  EXPECT_FALSE(transcript().contains("before")) << "the window opens as it always did";
+  socket.arrive(roomMessagePacket("Ann", "after", "Lobby"));
+  ASSERT_TRUE(stored(451));
+
+  QStringList shown;
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    earlier.userAsks();
+    ASSERT_TRUE(waitUntil([&] { return earlier.pages.size() == size_t(page + 1); }));
+    shown = texts(earlier.pages.back()) + shown;
+    EXPECT_EQ(earlier.available, page < 2);
+  }
+  QStringList expected;
+  for (int i = 0; i < 450; ++i) expected.append(QStringLiteral("Ann: before %1").arg(i));
+  EXPECT_EQ(shown, expected);
+  const ui::EarlierLine& first = earlier.pages.back().front();
+  ASSERT_EQ(first.looks.size(), 2u);
+  EXPECT_TRUE(first.looks[0].bold);
+  EXPECT_EQ(first.looks[0].colour, ui::Blue);
+  EXPECT_EQ(first.looks[1].from, 5);  // after "Ann: "
+  EXPECT_EQ(first.looks[1].colour, ui::Black);
+}
+
+TEST_F(KeptLines, AConversationOpenedAgainOffersWhatWasSaidWithThePeerAndNothingElse) {
+  join("Lobby");
+  socket.arrive(privateMessagePacket("Bob", "me", "first time"));
+  socket.arrive(roomMessagePacket("Ann", "in the room", "Lobby"));
+  ASSERT_TRUE(stored(2));
+  toolkit.userClosesMessageWindow(*toolkit.messageWindows().front());
+  toolkit.wallClock += std::chrono::seconds(1);
+
+  socket.arrive(privateMessagePacket("bob", "me", "again"));
+  fake::FakeMessageView& conversation = *toolkit.messageWindows().front();
+  ASSERT_TRUE(waitUntil([&] { return conversation.earlier.available; }));
+  conversation.earlier.userAsks();
+  ASSERT_TRUE(waitUntil([&] { return !conversation.earlier.pages.empty(); }));
+  EXPECT_EQ(texts(conversation.earlier.pages.front()), QStringList{"Bob: first time"});
+  EXPECT_FALSE(conversation.earlier.available);
+}
+
+// Nothing kept before: nothing is offered, and the transcript is as ever.
+TEST_F(KeptLines, AConversationWithNothingKeptOffersNothing) {
+  join("Lobby");
+  socket.arrive(roomMessagePacket("Ann", "marker", "Lobby"));
+  ASSERT_TRUE(waitUntil([&] { return chat().earlier.told > 0; })) << "the store answers";
+  EXPECT_FALSE(chat().earlier.available);
+  socket.arrive(privateMessagePacket("Cy", "me", "hello"));
+  fake::FakeEarlierTranscript& earlier = toolkit.messageWindows().front()->earlier;
+  ASSERT_TRUE(waitUntil([&] { return earlier.told > 0; }));
+  EXPECT_FALSE(earlier.available);
+}
+
 }  // namespace
 }  // namespace yarnek::test

@@ -215,6 +215,27 @@ TEST(TranscriptEarlier, APageGoesAboveMutedAndDividedWhileTheLogicsTextStaysAsIt
   EXPECT_EQ(v.view.lineLayout(3).formats().front().format.foreground().color(), QColor(Qt::black));
 }
 
+// The logic hands pages in its own terms: the time on the calendar, and
+// where each look begins.
+TEST(TranscriptEarlier, APageInTheLogicsTermsShowsAsTheSameLines) {
+  EarlierView v(1);
+  ui::EarlierLine line;
+  line.written = std::chrono::system_clock::time_point(std::chrono::milliseconds(at(11, 8).toMSecsSinceEpoch()));
+  line.text = QStringLiteral("alice: hello");
+  line.looks = {{0, true, ui::Red}, {7, false, ui::Black}};
+  v.view.showEarlier({line}, false);
+  ASSERT_TRUE(v.settled());
+
+  const ShownLines& shown = v.view.shownLines();
+  ASSERT_EQ(shownOf(shown, 3), (QStringList{divider(QDate(2025, 6, 11)), "alice: hello", divider(kToday)}));
+  EXPECT_EQ(shown.earlier().written(1), at(11, 8));
+  const QList<QTextLayout::FormatRange> formats = v.view.lineLayout(1).formats();
+  ASSERT_EQ(formats.size(), 2);
+  EXPECT_EQ(formats[0].length, 7);
+  EXPECT_EQ(formats[0].format.fontWeight(), QFont::Bold);
+  EXPECT_FALSE(v.view.earlierAvailable());
+}
+
 TEST(TranscriptEarlier, WhatTheReaderSeesStaysPutWhenAPageGoesAbove) {
   const struct {
     const char* where;

@@ -46,15 +46,41 @@ class FakeRoomsView : public FakeWindowView<ui::RoomsView> {
   FakeTreeList rooms;
 };
 
+// What a transcript offers above its lines; kept out of the log, which
+// records what the logic writes into the transcript itself.
+class FakeEarlierTranscript : public ui::EarlierTranscript {
+ public:
+  void setEarlierAvailable(bool available) override {
+    this->available = available;
+    ++told;
+  }
+  void setEarlierRequestHandler(std::function<void()> handler) override { onRequest = std::move(handler); }
+  void showEarlier(const std::vector<ui::EarlierLine>& page, bool moreAvailable) override {
+    pages.push_back(page);
+    available = moreAvailable;
+  }
+  // The user clicks "Show earlier messages".
+  void userAsks() {
+    if (available && onRequest) onRequest();
+  }
+
+  bool available = false;
+  int told = 0;  // how often availability was set
+  std::function<void()> onRequest;
+  std::vector<std::vector<ui::EarlierLine>> pages;  // as shown, the newest page first
+};
+
 class FakeChatView : public FakeWindowView<ui::ChatView> {
  public:
   FakeChatView(CallLog& log, ui::ChatWindowEvents* events);
   ui::RichTextBox& txtChat() override { return transcript; }
+  ui::EarlierTranscript& earlierLines() override { return earlier; }
   ui::TreeList& lstUsers() override { return users; }
   ui::ComposeBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
 
   FakeRichTextBox transcript;
+  FakeEarlierTranscript earlier;
   FakeTreeList users;
   FakeRichTextBox compose;
   FakeButton send;
@@ -65,12 +91,14 @@ class FakeMessageView : public FakeWindowView<ui::MessageView> {
   // `number` tells instances apart in the log: "frmMessage#1", "frmMessage#2"...
   FakeMessageView(CallLog& log, int number, ui::MessageWindowEvents& events);
   ui::RichTextBox& txtChat() override { return transcript; }
+  ui::EarlierTranscript& earlierLines() override { return earlier; }
   ui::ComposeBox& txtSend() override { return compose; }
   ui::Button& cmdSend() override { return send; }
   ui::StatusBar& stat() override { return status; }
 
   ui::MessageWindowEvents& events;
   FakeRichTextBox transcript;
+  FakeEarlierTranscript earlier;
   FakeRichTextBox compose;
   FakeButton send;
   FakeStatusBar status;

@@ -34,6 +34,7 @@
 // transcript's own lines alone, and so does what a screen reader is told.
 // Hovering a line shows when it was written.
 
+#include "ui/earlier_transcript.h"
 #include "ui/qt/transcript/earlier_lines.h"
 #include "ui/qt/transcript/shown_lines.h"
 #include "ui/qt/transcript/shown_rows.h"
@@ -62,7 +63,7 @@ namespace yarnek::qtui {
 
 class TranscriptFindBar;
 
-class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox {
+class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox, public ui::EarlierTranscript {
  public:
   explicit TranscriptView(QWidget* parent = nullptr);
   ~TranscriptView() override;
@@ -83,9 +84,11 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox 
 
   // Whether there are earlier lines to ask for. A request is made once: the
   // next comes after the answer (prependEarlier) or another call of this.
-  void setEarlierAvailable(bool available);
+  void setEarlierAvailable(bool available) override;
   bool earlierAvailable() const { return earlierAvailable_; }
-  void setEarlierRequestHandler(std::function<void()> handler) { earlierRequested_ = std::move(handler); }
+  void setEarlierRequestHandler(std::function<void()> handler) override { earlierRequested_ = std::move(handler); }
+  // The logic's page, in its terms: as prependEarlier.
+  void showEarlier(const std::vector<ui::EarlierLine>& page, bool moreAvailable) override;
   // The answer: `page`, oldest first, goes above every line shown, and
   // `moreAvailable` says whether there are still earlier ones.
   void prependEarlier(const std::vector<EarlierLine>& page, bool moreAvailable);

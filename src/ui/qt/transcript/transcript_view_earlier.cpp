@@ -37,6 +37,23 @@ void TranscriptView::requestEarlier() {
   if (earlierRequested_) earlierRequested_();
 }
 
+void TranscriptView::showEarlier(const std::vector<ui::EarlierLine>& page, bool moreAvailable) {
+  std::vector<EarlierLine> lines;
+  lines.reserve(page.size());
+  for (const ui::EarlierLine& line : page) {
+    EarlierLine shown{QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         line.written.time_since_epoch())
+                                                         .count()),
+                      line.text,
+                      {}};
+    for (const ui::EarlierLine::Look& look : line.looks) {
+      shown.runs.emplace_back(quint32(look.from), TranscriptLines::Look{look.bold, look.colour});
+    }
+    lines.push_back(std::move(shown));
+  }
+  prependEarlier(lines, moreAvailable);
+}
+
 void TranscriptView::prependEarlier(const std::vector<EarlierLine>& page, bool moreAvailable) {
   earlierAvailable_ = moreAvailable;
   earlierAsked_ = false;

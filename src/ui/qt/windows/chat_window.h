@@ -18,6 +18,7 @@ class ChatWindow final : public QtWindow<ui::ChatView> {
   explicit ChatWindow(std::shared_ptr<const EventGate> eventGate);
 
   ui::RichTextBox& txtChat() override { return *txtChat_; }
+  ui::EarlierTranscript& earlierLines() override { return *txtChat_; }
   ui::TreeList& lstUsers() override { return users_; }
   ui::ComposeBox& txtSend() override { return *txtSend_; }
   ui::Button& cmdSend() override { return send_; }

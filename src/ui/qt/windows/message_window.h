@@ -18,6 +18,7 @@ class MessageWindow final : public QtWindow<ui::MessageView> {
   MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::MessageWindowEvents& events);
 
   ui::RichTextBox& txtChat() override { return *txtChat_; }
+  ui::EarlierTranscript& earlierLines() override { return *txtChat_; }
   ui::ComposeBox& txtSend() override { return *txtSend_; }
   ui::Button& cmdSend() override { return send_; }
   ui::StatusBar& stat() override { return *stat_; }
