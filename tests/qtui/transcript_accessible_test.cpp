@@ -1,17 +1,28 @@
 // A screen reader reads the transcript view's plain text, not only its name,
 // and hears new text with the offsets it reads it at.
 
+#include "chat/transcript_writers.h"
 #include "ui/qt/transcript/read_only_text_interface.h"
+#include "ui/qt/transcript/transcript_boundaries.h"
 #include "ui/qt/transcript/transcript_view.h"
 #include "wait_until.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace yarnek::qtui {
@@ -147,13 +158,113 @@ constexpr std::array kBoundaries = {QAccessible::CharBoundary,     QAccessible::
                                     QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
                                     QAccessible::LineBoundary,     QAccessible::NoBoundary};
 
-// Whatever a screen reader asks, the answer is the one Qt's rules give on the
-// whole text: ranges at every pair of offsets, and the character, word,
-// sentence, line and paragraph before, at and after every offset, across
-// blank lines, lines without a word, text beyond Latin-1 and a transcript
-// that ends with or without a line break. -1 means the end. An offset outside
-// the text, and the word or sentence at its very end, find nothing: Qt's own
-// rules (6.4) never return from those questions.
+// A question that never comes back freezes the program for good, and the
+// test asking it with it: the watchdog ends the test program instead, naming
+// the question, once the questions it watches have had far longer than any
+// answer takes.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds bound) : thread_([this, bound] { watch(bound); }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+  void asking(std::string question) {
+    const std::lock_guard lock(mutex_);
+    question_ = std::move(question);
+  }
+
+ private:
+  void watch(std::chrono::seconds bound) {
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, bound, [this] { return done_; })) return;
+    std::fprintf(stderr, "No answer to %s\n", question_.c_str());
+    std::_Exit(EXIT_FAILURE);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::string question_ = "the first question";
+  std::thread thread_;
+};
+
+struct Answer {
+  QString text;
+  int start = -1;
+  int end = -1;
+  bool operator==(const Answer&) const = default;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << '"' << answer.text.toStdString() << "\" [" << answer.start << ", " << answer.end << ')';
+}
+
+Answer ask(const QAccessibleTextInterface& text, TextSide side, int offset, QAccessible::TextBoundaryType boundary) {
+  Answer a;
+  switch (side) {
+    case TextSide::Before:
+      a.text = text.textBeforeOffset(offset, boundary, &a.start, &a.end);
+      break;
+    case TextSide::At:
+      a.text = text.textAtOffset(offset, boundary, &a.start, &a.end);
+      break;
+    case TextSide::After:
+      a.text = text.textAfterOffset(offset, boundary, &a.start, &a.end);
+      break;
+  }
+  return a;
+}
+
+// What Qt's rules answer on the whole text. Their walk to the word or
+// sentence at an offset starts by looking for an edge of an item there; two
+// such looks never end (Qt 6.4): at the start of the text with no edge, and
+// at its end on one. There the answer is the one the walk would give had it
+// stopped at the start and at the end: the run the text begins with, as the
+// rules give it for the offset after the start; and no item at the end.
+Answer qtsRules(const QString& all, TextSide side, int offset, QAccessible::TextBoundaryType boundary) {
+  const PlainTextInterface whole(all);
+  const int length = int(all.size());
+  if (offset == -1) offset = length;
+  const bool wordOrSentence = boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary;
+  if (side == TextSide::At && wordOrSentence && length > 0 && (offset == 0 || offset == length)) {
+    QTextBoundaryFinder finder(
+        boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, all);
+    finder.setPosition(offset);
+    const bool edge = finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
+    if (offset == length && edge) return {};
+    if (offset == 0 && !edge) {
+      const Answer next = ask(whole, side, 1, boundary);
+      return next.start == 0 ? next : Answer{all.left(1), 0, 1};
+    }
+  }
+  return ask(whole, side, offset, boundary);
+}
+
+const char* sideName(TextSide side) {
+  switch (side) {
+    case TextSide::Before:
+      return "before";
+    case TextSide::At:
+      return "at";
+    case TextSide::After:
+      return "after";
+  }
+  return "?";
+}
+
+// Whatever a screen reader asks, the transcript answers, and answers as
+// Qt's rules do on the whole text: ranges at every pair of offsets, and the
+// character, word, sentence, line and paragraph before, at and after every
+// offset (-1 is the end; outside the text nothing is found), on every kind
+// of text a transcript holds. A room's transcript starts with the blank
+// lines of the room's banner, and the word at its offset 0 is the question
+// that froze the program.
 TEST(TranscriptAccessibleTest, AnswersAsQtsRulesDoOnTheWholeText) {
   const QString lines[] = {
       QStringLiteral("Ann: Hello there. How are you?"),
@@ -165,48 +276,93 @@ TEST(TranscriptAccessibleTest, AnswersAsQtsRulesDoOnTheWholeText) {
       QString(),
       QStringLiteral("-- end --"),
   };
-  for (const QString& last : {QStringLiteral("tail words"), QString()}) {
+  const auto write = [](const char16_t* text) {
+    return [text](TranscriptView& view) { view.setSelText(QString::fromUtf16(text)); };
+  };
+  const struct {
+    const char* name;
+    std::function<void(TranscriptView&)> fill;
+  } contents[] = {
+      {"empty", [](TranscriptView&) {}},
+      {"the room's banner",
+       [](TranscriptView& view) {
+         AddRoomBanner(view, QStringLiteral("Lobby"), QStringLiteral("Chat with new people, Enjoy!"));
+         AddChatLine(view, QStringLiteral("Ann"), QStringLiteral("hi"), false);
+       }},
+      {"blank lines", write(u"\r\n\r\n\r\n")},
+      {"a lone CR", write(u"\r")},
+      {"a lone LF", write(u"\n")},
+      {"CR and LF alone around words", write(u"\rAnn\nBob\r")},
+      {"a run of spaces", write(u"   ")},
+      {"runs of spaces between words", write(u"   Ann    Bob   ")},
+      {"a word", write(u"Ann")},
+      {"a sentence", write(u"Hello there.")},
+      {"ordinary lines ending inside a line",
+       [&](TranscriptView& view) {
+         for (const QString& line : lines) view.setSelText(line + QStringLiteral("\r\n"));
+         view.setSelText(QStringLiteral("tail words"));
+       }},
+      {"ordinary lines ending with a line break",
+       [&](TranscriptView& view) {
+         for (const QString& line : lines) view.setSelText(line + QStringLiteral("\r\n"));
+       }},
+  };
+  for (const auto& content : contents) {
+    SCOPED_TRACE(content.name);
     TranscriptView view;
-    for (const QString& line : lines) view.setSelText(line + QStringLiteral("\r\n"));
-    view.setSelText(last);
-    SCOPED_TRACE(last.isEmpty() ? "ends with a line break" : "ends inside a line");
+    content.fill(view);
     const QString all = view.text();
-    const PlainTextInterface whole(all);
     QAccessibleTextInterface* text = textInterfaceOf(view);
     ASSERT_NE(text, nullptr);
     const int length = int(all.size());
+    ASSERT_EQ(text->characterCount(), length);
 
     for (int from = 0; from <= length; ++from) {
       for (int to = from; to <= length; ++to) ASSERT_EQ(text->text(from, to), all.mid(from, to - from));
     }
+    Watchdog watchdog(std::chrono::seconds(60));
     for (QAccessible::TextBoundaryType boundary : kBoundaries) {
-      for (int offset = 0; offset <= length; ++offset) {
-        SCOPED_TRACE(::testing::Message() << "boundary " << int(boundary) << ", offset " << offset);
-        int start = -1, end = -1, wantStart = -1, wantEnd = -1;
-        EXPECT_EQ(text->textBeforeOffset(offset, boundary, &start, &end),
-                  whole.textBeforeOffset(offset, boundary, &wantStart, &wantEnd));
-        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "before";
-        start = end = wantStart = wantEnd = -1;
-        const bool endlessInQt = offset == length && (boundary == QAccessible::WordBoundary ||
-                                                      boundary == QAccessible::SentenceBoundary);
-        const QString wanted = endlessInQt ? QString() : whole.textAtOffset(offset, boundary, &wantStart, &wantEnd);
-        EXPECT_EQ(text->textAtOffset(offset, boundary, &start, &end), wanted);
-        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "at";
-        start = end = wantStart = wantEnd = -1;
-        EXPECT_EQ(text->textAfterOffset(offset, boundary, &start, &end),
-                  whole.textAfterOffset(offset, boundary, &wantStart, &wantEnd));
-        EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "after";
-      }
-      int start = -1, end = -1, wantStart = -1, wantEnd = -1;
-      EXPECT_EQ(text->textAtOffset(-1, boundary, &start, &end),
-                text->textAtOffset(length, boundary, &wantStart, &wantEnd));
-      EXPECT_EQ(std::pair(start, end), std::pair(wantStart, wantEnd)) << "-1";
-      for (int outside : {-2, length + 1}) {
-        start = end = 0;
-        EXPECT_EQ(text->textAtOffset(outside, boundary, &start, &end), QString());
-        EXPECT_EQ(std::pair(start, end), std::pair(-1, -1)) << outside;
+      for (const TextSide side : {TextSide::Before, TextSide::At, TextSide::After}) {
+        for (int offset = -2; offset <= length + 1; ++offset) {
+          const std::string question = ::testing::PrintToString(all.toStdString()) + ": boundary " +
+                                       std::to_string(int(boundary)) + ", " + sideName(side) + " offset " +
+                                       std::to_string(offset);
+          watchdog.asking(question);
+          EXPECT_EQ(ask(*text, side, offset, boundary), qtsRules(all, side, offset, boundary)) << question;
+        }
       }
     }
+  }
+}
+
+// The questions that froze the program, with the answers a screen reader
+// is given for them: the room's banner opens with two blank lines and two
+// spaces, and ends with a mark and two line breaks.
+TEST(TranscriptAccessibleTest, AnswersTheWordAndSentenceAtTheEdgesOfARoomsTranscript) {
+  TranscriptView view;
+  AddRoomBanner(view, QStringLiteral("Lobby"), QStringLiteral("Enjoy!"));
+  const QString all = view.text();
+  ASSERT_TRUE(all.startsWith(QStringLiteral("\r\n\r\n  You have entered"))) << all.toStdString();
+  ASSERT_TRUE(all.endsWith(QStringLiteral("Enjoy!\r\n\r\n"))) << all.toStdString();
+  QAccessibleTextInterface* text = textInterfaceOf(view);
+  ASSERT_NE(text, nullptr);
+  const int length = int(all.size());
+  const struct {
+    const char* name;
+    int offset;
+    QAccessible::TextBoundaryType boundary;
+    Answer answer;
+  } cases[] = {
+      {"the word at the start", 0, QAccessible::WordBoundary, {QStringLiteral("\r\n\r\n  "), 0, 6}},
+      {"the sentence at the start", 0, QAccessible::SentenceBoundary, {QStringLiteral("\r\n"), 0, 2}},
+      {"the word at the end", length, QAccessible::WordBoundary, {QStringLiteral("!\r\n\r\n"), length - 5, length}},
+      {"the sentence at the end", length, QAccessible::SentenceBoundary, {}},
+      {"the sentence at -1", -1, QAccessible::SentenceBoundary, {}},
+  };
+  Watchdog watchdog(std::chrono::seconds(60));
+  for (const auto& c : cases) {
+    watchdog.asking(c.name);
+    EXPECT_EQ(ask(*text, TextSide::At, c.offset, c.boundary), c.answer) << c.name;
   }
 }
 

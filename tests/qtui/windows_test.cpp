@@ -7,6 +7,9 @@
 #include "qt_printers.h"
 #include "wait_until.h"
 
+#include "ui/qt/windows/panel_status_bar.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -171,8 +174,7 @@ TEST_F(WindowsTest, WindowsAndControlsCarryTheirDesignNamesAndCaptions) {
     EXPECT_EQ(widget->windowTitle(), w.caption);
     for (const QString& name : w.controls) {
       const QWidget* control = widget->findChild<QWidget*>(name);
-      ASSERT_NE(control, nullptr) << w.name << "." << name.toStdString();
-      EXPECT_EQ(control->accessibleName(), name);
+      EXPECT_NE(control, nullptr) << w.name << "." << name.toStdString();
     }
   }
   QWidget* chat = widgetOf(toolkit.chatWindow());
@@ -355,6 +357,116 @@ TEST_F(WindowsTest, CtrlFOpensTheFindBarAndEscGoesBackToTheComposeBox) {
   EXPECT_EQ(events.calls, QStringList());
   EXPECT_EQ(messageEvents.calls, QStringList());
   EXPECT_EQ(messageEvents.changes, 0);
+}
+
+QString accessibleName(QObject* object) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("(not accessible)");
+}
+
+QAccessible::Role accessibleRole(QObject* object) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible ? accessible->role() : QAccessible::NoRole;
+}
+
+// A screen reader says what a person sees, never the design's names, which
+// stay the object names tests and automation find the controls by: a
+// window's title (a conversation's is the peer), a field's label, a
+// button's caption without its ampersand, a frame's caption, a label's and
+// a status bar's text. What nothing on the screen names goes unnamed, and a
+// screen reader says what it is.
+TEST_F(WindowsTest, EachControlIsNamedByWhatAPersonSeesAndKeepsItsDesignName) {
+  ui::MessageView& conversation = toolkit.loadMessageWindow(messageEvents);
+  conversation.setCaption(QStringLiteral("ann"));
+  QWidget* login = widgetOf(toolkit.loginWindow());
+  QWidget* rooms = widgetOf(toolkit.loadRoomsWindow());
+  QWidget* chat = widgetOf(toolkit.chatWindow());
+  QWidget* message = widgetOf(conversation);
+  login->findChild<PanelStatusBar*>(QStringLiteral("Stat"))->setPanelText(1, QStringLiteral("Connecting"));
+  const QString clock = login->findChild<PanelStatusBar*>(QStringLiteral("Stat"))->panelText(2);
+  message->findChild<PanelStatusBar*>(QStringLiteral("Stat"))->setPanelText(1, QStringLiteral("ann is typing"));
+  const struct {
+    QWidget* window;
+    const char* control;  // the window itself when null
+    QString name;
+  } cases[] = {
+      {login, nullptr, QStringLiteral("Yarnek Chat - Login")},
+      {login, "fraLogin", QStringLiteral("Chat Login:")},
+      {login, "Label1", QStringLiteral("Server IP changed? See our web site.")},
+      {login, "lblNick", QStringLiteral("Nickname:")},
+      {login, "txtNick", QStringLiteral("Nickname:")},
+      {login, "lblServer", QStringLiteral("Server IP:")},
+      {login, "txtServer", QStringLiteral("Server IP:")},
+      {login, "chkRemember", QStringLiteral("Remember Nickname and Server")},
+      {login, "cmdLogin", QStringLiteral("Login")},
+      {login, "cmdCancel", QStringLiteral("Cancel")},
+      {login, "cyk", QStringLiteral("Connect to Yarnek")},
+      {login, "Stat", QStringLiteral("Connecting, ") + clock},
+      {rooms, nullptr, QStringLiteral("Yarnek Chat - Rooms")},
+      {rooms, "fraRooms", QStringLiteral("Room (User Count):")},
+      {rooms, "lstRooms", QString()},
+      {rooms, "cmdCreate", QStringLiteral("Create Room")},
+      {chat, nullptr, QStringLiteral("YarnekChat -Chat Window")},
+      {chat, "txtChat", QString()},
+      {chat, "lstUsers", QString()},
+      {chat, "txtSend", QString()},
+      {chat, "cmdSend", QStringLiteral("Send")},
+      {chat, "mnuFile", QStringLiteral("File")},
+      {chat, "mnuHelp", QStringLiteral("Help")},
+      {message, nullptr, QStringLiteral("ann")},
+      {message, "txtChat", QString()},
+      {message, "txtSend", QString()},
+      {message, "cmdSend", QStringLiteral("Send")},
+      {message, "Stat", QStringLiteral("ann is typing")},
+  };
+  for (const auto& c : cases) {
+    const std::string where = c.window->objectName().toStdString() + (c.control ? std::string(".") + c.control : "");
+    QWidget* control = c.control ? c.window->findChild<QWidget*>(QString::fromLatin1(c.control)) : c.window;
+    ASSERT_NE(control, nullptr) << where << ": no control goes by that name";
+    EXPECT_EQ(accessibleName(control), c.name) << where;
+  }
+  EXPECT_EQ(login->objectName(), "frmClient");
+  EXPECT_EQ(rooms->objectName(), "frmRooms");
+  EXPECT_EQ(chat->objectName(), "frmChat");
+  EXPECT_EQ(message->objectName(), "frmMessage");
+
+  // A room's name is read as its title bar shows it, a mark Qt would take
+  // for its own included.
+  toolkit.chatWindow().setCaption(QStringLiteral("odd [*] room"));
+  EXPECT_EQ(accessibleName(chat), "odd [*] room");
+}
+
+// Each window is a window to a screen reader, so "read title" reads its
+// title; a status bar is a status bar, so "read status bar" finds it; and
+// the find bar is a bar on the transcript, not a window of its own, so
+// moving into the find box does not seem to leave the window.
+TEST_F(WindowsTest, WindowsStatusBarsAndTheFindBarHaveTheirOwnRoles) {
+  ui::MessageView& conversation = toolkit.loadMessageWindow(messageEvents);
+  QWidget* login = widgetOf(toolkit.loginWindow());
+  QWidget* message = widgetOf(conversation);
+  for (QWidget* window : {login, widgetOf(toolkit.loadRoomsWindow()), widgetOf(toolkit.chatWindow()), message})
+    EXPECT_EQ(accessibleRole(window), QAccessible::Window) << window->objectName().toStdString();
+  for (QWidget* window : {login, message}) {
+    EXPECT_EQ(accessibleRole(window->findChild<QWidget*>(QStringLiteral("Stat"))), QAccessible::StatusBar)
+        << window->objectName().toStdString();
+  }
+
+  const struct {
+    const char* name;
+    ui::Window& window;
+  } withFind[] = {{"frmChat", toolkit.chatWindow()}, {"frmMessage", conversation}};
+  for (const auto& w : withFind) {
+    SCOPED_TRACE(w.name);
+    QWidget* window = shownAndActive(w.window);
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    QWidget* bar = window->findChild<QWidget*>(QStringLiteral("fraFind"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(accessibleRole(bar), QAccessible::ToolBar);
+    QTest::keyClicks(window->findChild<QWidget*>(QStringLiteral("txtFind")), "nowhere");
+    QWidget* count = window->findChild<QWidget*>(QStringLiteral("lblFindCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return accessibleName(count) == "No matches"; })) << accessibleName(count).toStdString();
+  }
 }
 
 }  // namespace

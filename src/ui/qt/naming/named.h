@@ -1,6 +1,8 @@
 #pragma once
-// The one name a control goes by, for tests, automation and screen readers
-// alike: the windows' controls and the transcript's are named the same way.
+// The one name a control goes by, for tests and automation alike: the
+// windows' controls and the transcript's are named the same way. A screen
+// reader hears what a person sees instead (a field's label, a button's
+// caption, a window's title), which Qt reads from the control itself.
 
 #include <QString>
 
@@ -9,7 +11,6 @@ namespace yarnek::qtui {
 template <class W>
 W* named(W* widget, const QString& name) {
   widget->setObjectName(name);
-  widget->setAccessibleName(name);
   return widget;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/qt/transcript/transcript_accessible.h"
 
 #include "ui/qt/transcript/transcript_boundaries.h"
+#include "ui/qt/transcript/transcript_find_bar.h"
 #include "ui/qt/transcript/transcript_view.h"
 
 #include <algorithm>
@@ -9,9 +10,13 @@ namespace yarnek::qtui {
 namespace {
 
 QAccessibleInterface* transcriptFactory(const QString&, QObject* object) {
-  // The view has no meta-object of its own, so it is known by its C++ type.
-  auto* view = dynamic_cast<TranscriptView*>(object);
-  return view ? new TranscriptAccessible(view) : nullptr;
+  // Neither has a meta-object of its own, so each is known by its C++ type.
+  if (auto* view = dynamic_cast<TranscriptView*>(object)) return new TranscriptAccessible(view);
+  // Qt calls a plain frame a frame, which a screen reader takes for a window
+  // of its own: focus in the find box would seem to leave the window. The
+  // bar is a row of tools on the transcript.
+  if (auto* bar = dynamic_cast<TranscriptFindBar*>(object)) return new QAccessibleWidget(bar, QAccessible::ToolBar);
+  return nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// What a screen reader learns of a transcript view: its name (the control's
-// name) and its plain text through the text interface, read-only and
+// What a screen reader learns of a transcript view: its name (what names it
+// on the screen, if anything does) and its plain text through the text interface, read-only and
 // multi-line, as it would of a read-only text box. Each question about a
 // range or an offset reads only the lines it touches, so a reader stays
 // quick however long the transcript grows.
@@ -17,7 +17,8 @@ class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyText
  public:
   explicit TranscriptAccessible(TranscriptView* view);
 
-  // Makes Qt's accessibility use this class for every transcript view; once is enough.
+  // Makes Qt's accessibility use this class for every transcript view, and
+  // present every find bar as a tool bar; once is enough.
   static void install();
 
   void* interface_cast(QAccessible::InterfaceType type) override;

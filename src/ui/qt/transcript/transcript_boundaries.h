@@ -17,8 +17,11 @@ enum class TextSide { Before, At, After };
 
 // As QAccessibleTextInterface::textBeforeOffset, textAtOffset and
 // textAfterOffset answer on lines.text(); the found range goes to
-// *startOffset and *endOffset (-1 for none). An offset outside the text, and
-// the word or sentence at its very end, find nothing.
+// *startOffset and *endOffset (-1 for none). An offset outside the text
+// finds nothing. Where Qt's rules never answer, the word or sentence at an
+// offset is found as they would have found it had their walk ended: at the
+// start of a text that begins with no word, the run that begins it; at the
+// end, where no word starts, nothing.
 QString textBeside(const TranscriptLines& lines, TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                    int* startOffset, int* endOffset);
 

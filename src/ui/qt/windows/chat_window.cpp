@@ -88,12 +88,20 @@ QMenuBar* ChatWindow::buildMenus() {
     });
   };
 
-  QMenu* file = named(bar->addMenu(QStringLiteral("File")), QStringLiteral("mnuFile"));
+  // A screen reader names an open menu by its window title, which Qt leaves
+  // empty: it is the title the bar shows.
+  auto addMenu = [bar](const QString& name, const QString& title) {
+    QMenu* menu = named(bar->addMenu(title), name);
+    menu->setWindowTitle(title);
+    return menu;
+  };
+
+  QMenu* file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("File"));
   addItem(file, QStringLiteral("rmchng"), QStringLiteral("Change Rooms"), QKeySequence(Qt::CTRL | Qt::Key_R),
           &ui::ChatWindowEvents::changeRoomsClicked);
   addItem(file, QStringLiteral("mnuLogout"), QStringLiteral("Logout"), QKeySequence(Qt::CTRL | Qt::Key_L),
           &ui::ChatWindowEvents::logoutClicked);
-  QMenu* help = named(bar->addMenu(QStringLiteral("Help")), QStringLiteral("mnuHelp"));
+  QMenu* help = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("Help"));
   addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), QKeySequence(),
           &ui::ChatWindowEvents::aboutClicked);
   return bar;

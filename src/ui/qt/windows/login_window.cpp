@@ -41,12 +41,17 @@ LoginWindow::LoginWindow(std::shared_ptr<const EventGate> eventGate)
   makeLabel(frame, QStringLiteral("Label1"), QStringLiteral("Server IP changed? See our web site."),
             t.rect(120, 240, 3015, 255));
   // The labels lie under the text boxes they name: created first, drawn below them.
-  makeLabel(frame, QStringLiteral("lblNick"), QStringLiteral("Nickname:"), t.rect(120, 480, 1455, 255));
-  makeLabel(frame, QStringLiteral("lblServer"), QStringLiteral("Server IP:"), t.rect(120, 840, 1335, 255));
+  QLabel* nickLabel =
+      makeLabel(frame, QStringLiteral("lblNick"), QStringLiteral("Nickname:"), t.rect(120, 480, 1455, 255));
+  QLabel* serverLabel =
+      makeLabel(frame, QStringLiteral("lblServer"), QStringLiteral("Server IP:"), t.rect(120, 840, 1335, 255));
   txtNick_ =
       makeTextBox(frame, QStringLiteral("txtNick"), ui::design::kLoginNick.toString(), t.rect(1200, 480, 1935, 285));
   txtServer_ = makeTextBox(frame, QStringLiteral("txtServer"), ui::design::kLoginServer.toString(),
                            t.rect(1200, 840, 1935, 285));
+  // A screen reader names each box by the label beside it.
+  nickLabel->setBuddy(txtNick_);
+  serverLabel->setBuddy(txtServer_);
   txtNick_->setAlignment(Qt::AlignCenter);
   txtServer_->setAlignment(Qt::AlignCenter);
   chkRemember_ = makeCheckBox(frame, QStringLiteral("chkRemember"), QStringLiteral("Remember Nickname and Server"),

@@ -1,11 +1,14 @@
 #include "ui/qt/windows/panel_status_bar.h"
 
+#include "ui/qt/windows/window_accessible.h"
+
 #include <QLabel>
 #include <QResizeEvent>
 
 namespace yarnek::qtui {
 
 PanelStatusBar::PanelStatusBar(const QList<int>& panelWidths, QWidget* parent) : QWidget(parent) {
+  installWindowAccessibility();
   setFocusPolicy(Qt::NoFocus);
   int left = 0;
   for (int width : panelWidths) {

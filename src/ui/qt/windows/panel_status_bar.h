@@ -18,6 +18,7 @@ class PanelStatusBar final : public QWidget, public ui::StatusBar {
 
   void setPanelText(int panel, const QString& text) override;
   QString panelText(int panel) const override;
+  int panelCount() const { return int(panels_.size()); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/qt_window.h"
 
 #include "ui/qt/windows/ui_font.h"
+#include "ui/qt/windows/window_accessible.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,6 +30,7 @@ constexpr Qt::WindowFlags kFixedWindowFlags = Qt::Window | Qt::CustomizeWindowHi
 QtWindowBase::QtWindowBase(const QString& name, const QString& designCaption, const QIcon& icon,
                            Placement placement, std::shared_ptr<const EventGate> gate)
     : QWidget(nullptr, kFixedWindowFlags), gate_(std::move(gate)), placement_(placement) {
+  installWindowAccessibility();
   named(this, name);
   setFont(windowFont());
   setWindowIcon(icon);
