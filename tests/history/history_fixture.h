@@ -41,9 +41,14 @@ class HistoryFixture : public ::testing::Test {
   storage::Connection connect() const;
   // Lines in the file as another process sees them; -1 if it cannot be read.
   std::int64_t storedLines() const;
+  // Whether `bytes` is anywhere in any file of the folder: what a deletion
+  // left behind, unlinked but not overwritten.
+  bool folderHolds(const QByteArray& bytes) const;
 
   history::HistoryPage page(const history::Conversation& conversation, std::int64_t beforeId, int limit);
   QList<history::KeptLine> search(const QString& words);
+  QList<history::KeptLine> search(const history::HistoryQuery& query);
+  history::HistoryPage pageAfter(const history::Conversation& conversation, std::int64_t afterId, int limit);
   // Every line of the conversation, paged back to its start.
   QList<history::KeptLine> everyLine(const history::Conversation& conversation, int pageSize);
 
