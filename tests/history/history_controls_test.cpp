@@ -3,8 +3,13 @@
 // conversations there are, and deleting everything or what is older than
 // the user keeps, overwritten on disk.
 
+#include "history/history_export.h"
 #include "history_fixture.h"
 #include "wait_until.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +29,7 @@ const Conversation kLobbyThere = Conversation::room(QStringLiteral("other.exampl
 const Conversation kAnn = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Ann"));
 
 constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
-constexpr std::int64_t kMonday = 1'800'000'000'000;
+constexpr std::int64_t kFirstDay = 1'800'000'000'000;
 
 KeptLine said(const Conversation& conversation, const QString& nickname, std::int64_t shownAt, const QString& text) {
   KeptLine line;
@@ -66,11 +71,11 @@ struct FilterCase {
 class HistoryFilters : public HistoryControls, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(HistoryFilters, NarrowTheSearchToWhatTheUserChose) {
-  keep({said(kLobby, QStringLiteral("Ann"), kMonday, QStringLiteral("ferry at nine")),
-        said(kGames, QStringLiteral("Bob"), kMonday + kDay, QStringLiteral("Ferry game tonight")),
-        said(kLobbyThere, QStringLiteral("ann"), kMonday + 2 * kDay, QStringLiteral("the ferrywoman")),
-        said(kAnn, QStringLiteral("Ann"), kMonday + 3 * kDay, QStringLiteral("FERRY missed")),
-        said(kLobby, QStringLiteral("Bob"), kMonday + 3 * kDay, QStringLiteral("no boats"))});
+  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("ferry at nine")),
+        said(kGames, QStringLiteral("Bob"), kFirstDay + kDay, QStringLiteral("Ferry game tonight")),
+        said(kLobbyThere, QStringLiteral("ann"), kFirstDay + 2 * kDay, QStringLiteral("the ferrywoman")),
+        said(kAnn, QStringLiteral("Ann"), kFirstDay + 3 * kDay, QStringLiteral("FERRY missed")),
+        said(kLobby, QStringLiteral("Bob"), kFirstDay + 3 * kDay, QStringLiteral("no boats"))});
   EXPECT_EQ(texts(search(GetParam().query)), GetParam().found);
 }
 
@@ -98,8 +103,8 @@ HistoryQuery shown(std::int64_t from, std::int64_t before) {
 HistoryQuery everything() {
   HistoryQuery q = inConversation(kLobbyThere);
   q.nickname = QStringLiteral("ANN");
-  q.shownFrom = kMonday + 2 * kDay;
-  q.shownBefore = kMonday + 3 * kDay;
+  q.shownFrom = kFirstDay + 2 * kDay;
+  q.shownBefore = kFirstDay + 3 * kDay;
   return q;
 }
 
@@ -113,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ANicknameInAnyCase", byNickname(QStringLiteral("ANN")),
                    {"Ann: FERRY missed", "ann: the ferrywoman", "Ann: ferry at nine"}},
         FilterCase{"ANicknameNotItsBeginning", byNickname(QStringLiteral("An")), {}},
-        FilterCase{"FromADayOn", shown(kMonday + kDay, std::numeric_limits<std::int64_t>::max()),
+        FilterCase{"FromADayOn", shown(kFirstDay + kDay, std::numeric_limits<std::int64_t>::max()),
                    {"Ann: FERRY missed", "ann: the ferrywoman", "Bob: Ferry game tonight"}},
-        FilterCase{"BeforeADayOnly", shown(std::numeric_limits<std::int64_t>::min(), kMonday + kDay),
+        FilterCase{"BeforeADayOnly", shown(std::numeric_limits<std::int64_t>::min(), kFirstDay + kDay),
                    {"Ann: ferry at nine"}},
         FilterCase{"EveryFilterAtOnce", everything(), {"ann: the ferrywoman"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -151,14 +156,14 @@ TEST_F(HistoryControls, ListsTheConversationsThatHaveLines) {
 }
 
 TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComesAfter) {
-  KeptLine secret = said(kLobby, QStringLiteral("Ann"), kMonday, QStringLiteral("zebracorn"));
-  KeptLine other = said(kAnn, QStringLiteral("Ann"), kMonday, QStringLiteral("quagmirelike"));
+  KeptLine secret = said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("zebracorn"));
+  KeptLine other = said(kAnn, QStringLiteral("Ann"), kFirstDay, QStringLiteral("quagmirelike"));
   keep({secret, other});
   ASSERT_TRUE(folderHolds("zebracorn"));
 
   store().forgetAll();
   // Given after the forgetting, so kept: under a conversation made again.
-  store().append(said(kLobby, QStringLiteral("Bob"), kMonday + 1, QStringLiteral("afterwards")));
+  store().append(said(kLobby, QStringLiteral("Bob"), kFirstDay + 1, QStringLiteral("afterwards")));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   close();
   EXPECT_FALSE(folderHolds("zebracorn"));
@@ -170,10 +175,10 @@ TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComes
 }
 
 TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
-  keep({said(kLobby, QStringLiteral("Ann"), kMonday - 1, QStringLiteral("zebracorn")),
-        said(kAnn, QStringLiteral("Ann"), kMonday - 1, QStringLiteral("quagmirelike")),
-        said(kLobby, QStringLiteral("Ann"), kMonday, QStringLiteral("recent"))});
-  store().forgetShownBefore(kMonday);
+  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),
+        said(kAnn, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("quagmirelike")),
+        said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("recent"))});
+  store().forgetShownBefore(kFirstDay);
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   close();
   EXPECT_FALSE(folderHolds("zebracorn"));
@@ -182,9 +187,51 @@ TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
   EXPECT_TRUE(everyLine(kAnn, 10).isEmpty());
   EXPECT_EQ(conversations(), QList<Conversation>({kLobby})) << "a conversation left without lines is not listed";
   // The writer still knows the emptied conversation's row: new lines go there.
-  store().append(said(kAnn, QStringLiteral("Ann"), kMonday + 1, QStringLiteral("again")));
+  store().append(said(kAnn, QStringLiteral("Ann"), kFirstDay + 1, QStringLiteral("again")));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
   EXPECT_EQ(texts(everyLine(kAnn, 10)), QStringList({"Ann: again"}));
+}
+
+class HistoryExport : public HistoryControls {
+ protected:
+  // Whether the export said it wrote the file.
+  bool exportTo(const Conversation& conversation, const QString& path) {
+    std::optional<bool> written;
+    history::exportConversation(store(), conversation, path, QTimeZone::utc(), [&](bool ok) { written = ok; });
+    EXPECT_TRUE(waitUntil([&] { return written.has_value(); }));
+    return written.value_or(false);
+  }
+  QString exportPath() const { return folder() + QStringLiteral("/../Lobby.txt"); }
+};
+
+TEST_F(HistoryExport, WritesEveryLineOfTheConversationOldestFirstWithItsDateAndTime) {
+  // More lines than a page, so the export reads on page after page.
+  constexpr int kLines = 2500;
+  QList<KeptLine> lines;
+  for (int n = 0; n < kLines; ++n) {
+    lines << said(n % 2 ? kLobby : kLobbyThere, QStringLiteral("Ann"), kFirstDay + n * 1000LL, QString::number(n));
+  }
+  lines[1].text = QStringLiteral("Ann: two\nlines");
+  keep(lines);
+  ASSERT_TRUE(exportTo(kLobby, exportPath()));
+
+  QFile file(exportPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  ASSERT_EQ(written.size(), kLines / 2 + 1);  // and the last line's end
+  // kFirstDay is 2027-01-15 08:00:00 UTC.
+  EXPECT_EQ(written[0], "2027-01-15 08:00:01  Ann: two lines");
+  EXPECT_EQ(written[1], "2027-01-15 08:00:03  Ann: 3");
+  EXPECT_EQ(written[kLines / 2 - 1], "2027-01-15 08:41:39  Ann: 2499");
+  EXPECT_EQ(written.last(), "");
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(exportPath()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(HistoryExport, SaysSoWhenTheFileCannotBeWritten) {
+  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("hello"))});
+  EXPECT_FALSE(exportTo(kLobby, folder() + QStringLiteral("/no such folder/Lobby.txt")));
 }
 
 }  // namespace
