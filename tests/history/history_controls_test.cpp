@@ -31,15 +31,6 @@ const Conversation kAnn = Conversation::peer(QStringLiteral("chat.example"), QSt
 constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
 constexpr std::int64_t kFirstDay = 1'800'000'000'000;
 
-KeptLine said(const Conversation& conversation, const QString& nickname, std::int64_t shownAt, const QString& text) {
-  KeptLine line;
-  line.conversation = conversation;
-  line.nickname = nickname;
-  line.shownAt = shownAt;
-  line.text = nickname + QStringLiteral(": ") + text;
-  return line;
-}
-
 QStringList texts(const QList<KeptLine>& lines) {
   QStringList out;
   for (const KeptLine& line : lines) out << line.text;
@@ -48,12 +39,6 @@ QStringList texts(const QList<KeptLine>& lines) {
 
 class HistoryControls : public HistoryFixture {
  protected:
-  void keep(const QList<KeptLine>& lines) {
-    open();
-    for (const KeptLine& line : lines) store().append(line);
-    ASSERT_TRUE(waitUntil([&] { return storedLines() == lines.size(); }));
-  }
-
   QList<Conversation> conversations() {
     std::optional<QList<Conversation>> answer;
     store().conversations([&](QList<Conversation> found) { answer = std::move(found); });
@@ -71,7 +56,7 @@ struct FilterCase {
 class HistoryFilters : public HistoryControls, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(HistoryFilters, NarrowTheSearchToWhatTheUserChose) {
-  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("ferry at nine")),
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("ferry at nine")),
         said(kGames, QStringLiteral("Bob"), kFirstDay + kDay, QStringLiteral("Ferry game tonight")),
         said(kLobbyThere, QStringLiteral("ann"), kFirstDay + 2 * kDay, QStringLiteral("the ferrywoman")),
         said(kAnn, QStringLiteral("Ann"), kFirstDay + 3 * kDay, QStringLiteral("FERRY missed")),
@@ -128,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HistoryControls, PagesForwardFromALineWithoutGapOrOverlapAndSayWhenTheyReachTheEnd) {
   QList<KeptLine> lines;
   for (int n = 0; n < 7; ++n) lines << keptLine(n % 2 ? kLobby : kGames, n);
-  keep(lines);
+  openWith(lines);
   const QList<KeptLine> lobby = everyLine(kLobby, 10);  // lines 1, 3, 5
   ASSERT_EQ(lobby.size(), 3);
 
@@ -142,7 +127,7 @@ TEST_F(HistoryControls, PagesForwardFromALineWithoutGapOrOverlapAndSayWhenTheyRe
 }
 
 TEST_F(HistoryControls, ListsTheConversationsThatHaveLines) {
-  keep({keptLine(kLobby, 1), keptLine(kAnn, 2), keptLine(kLobbyThere, 3), keptLine(kLobby, 4)});
+  openWith({keptLine(kLobby, 1), keptLine(kAnn, 2), keptLine(kLobbyThere, 3), keptLine(kLobby, 4)});
   QList<Conversation> found = conversations();
   const auto byName = [](const Conversation& a, const Conversation& b) {
     return std::tie(a.server, a.kind, a.name) < std::tie(b.server, b.kind, b.name);
@@ -158,7 +143,7 @@ TEST_F(HistoryControls, ListsTheConversationsThatHaveLines) {
 TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComesAfter) {
   KeptLine secret = said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("zebracorn"));
   KeptLine other = said(kAnn, QStringLiteral("Ann"), kFirstDay, QStringLiteral("quagmirelike"));
-  keep({secret, other});
+  openWith({secret, other});
   ASSERT_TRUE(folderHolds("zebracorn"));
 
   store().forgetAll();
@@ -175,7 +160,7 @@ TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComes
 }
 
 TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
-  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),
         said(kAnn, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("quagmirelike")),
         said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("recent"))});
   store().forgetShownBefore(kFirstDay);
@@ -212,7 +197,7 @@ TEST_F(HistoryExport, WritesEveryLineOfTheConversationOldestFirstWithItsDateAndT
     lines << said(n % 2 ? kLobby : kLobbyThere, QStringLiteral("Ann"), kFirstDay + n * 1000LL, QString::number(n));
   }
   lines[1].text = QStringLiteral("Ann: two\nlines");
-  keep(lines);
+  openWith(lines);
   ASSERT_TRUE(exportTo(kLobby, exportPath()));
 
   QFile file(exportPath());
@@ -230,7 +215,7 @@ TEST_F(HistoryExport, WritesEveryLineOfTheConversationOldestFirstWithItsDateAndT
 }
 
 TEST_F(HistoryExport, SaysSoWhenTheFileCannotBeWritten) {
-  keep({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("hello"))});
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("hello"))});
   EXPECT_FALSE(exportTo(kLobby, folder() + QStringLiteral("/no such folder/Lobby.txt")));
 }
 

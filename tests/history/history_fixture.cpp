@@ -35,6 +35,16 @@ history::KeptLine keptLine(const history::Conversation& conversation, int number
   return line;
 }
 
+history::KeptLine said(const history::Conversation& conversation, const QString& nickname, std::int64_t shownAt,
+                       const QString& text) {
+  history::KeptLine line;
+  line.conversation = conversation;
+  line.nickname = nickname;
+  line.shownAt = shownAt;
+  line.text = nickname + QStringLiteral(": ") + text;
+  return line;
+}
+
 QString HistoryFixture::filePath() const { return storage::historyFilePath(folder()); }
 
 storage::SqliteHistoryStore& HistoryFixture::open(storage::StoreSettings settings) {
@@ -43,6 +53,12 @@ storage::SqliteHistoryStore& HistoryFixture::open(storage::StoreSettings setting
   store_ = std::make_unique<storage::SqliteHistoryStore>(folder(), settings);
   store_->setConditionListener([this](history::HistoryCondition condition) { conditions_.push_back(condition); });
   return *store_;
+}
+
+void HistoryFixture::openWith(const QList<history::KeptLine>& lines) {
+  open();
+  for (const history::KeptLine& line : lines) store_->append(line);
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == lines.size(); }));
 }
 
 bool HistoryFixture::waitForCondition(history::HistoryCondition condition) {

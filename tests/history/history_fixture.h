@@ -20,6 +20,9 @@ namespace yarnek::test {
 storage::StoreSettings quickSettings();
 
 history::KeptLine keptLine(const history::Conversation& conversation, int number);
+// What `nickname` said in `conversation` at `shownAt`: "nickname: text".
+history::KeptLine said(const history::Conversation& conversation, const QString& nickname, std::int64_t shownAt,
+                       const QString& text);
 
 class HistoryFixture : public ::testing::Test {
  protected:
@@ -28,6 +31,8 @@ class HistoryFixture : public ::testing::Test {
 
   storage::SqliteHistoryStore& open(storage::StoreSettings settings = quickSettings());
   void close() { store_.reset(); }
+  // Opens the store and keeps the lines, once they are all in the file.
+  void openWith(const QList<history::KeptLine>& lines);
   storage::SqliteHistoryStore& store() { return *store_; }
 
   // True once the store has reported `condition`.
