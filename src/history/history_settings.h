@@ -39,6 +39,7 @@ class HistorySettings {
   // The conversation's own switch, whatever the switch for everything says.
   bool isSwitchedOff(const Conversation& conversation) const { return switchedOff_.contains(conversation); }
   void setKeeping(const Conversation& conversation, bool on);
+  const QList<Conversation>& switchedOff() const { return switchedOff_; }
 
   Retention retention() const { return retention_; }
   void setRetention(Retention retention);

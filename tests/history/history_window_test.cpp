@@ -223,9 +223,15 @@ TEST_F(HistoryWindowTest, DeletesTheChosenConversationOrEverythingOnlyOnceTheUse
   EXPECT_EQ(where()->findText(qtui::whereText(kLobby)), -1);
   EXPECT_EQ(where()->currentIndex(), 0);
 
+  // A conversation switched off stays listed without lines, to be switched on again.
+  choose(kAnn);
+  find<QCheckBox>("chkHistoryKeepHere")->click();
   find<QPushButton>("cmdHistoryDeleteAll")->click();
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 0; }));
-  EXPECT_EQ(where()->count(), 1);
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_EQ(where()->count(), 2);
+  EXPECT_EQ(where()->currentIndex(), 0);
+  EXPECT_NE(where()->findText(qtui::whereText(kAnn)), -1);
   window.reset();
   close();
   EXPECT_FALSE(folderHolds("zebracorn"));

@@ -215,6 +215,11 @@ void HistoryWindow::listConversations() {
 }
 
 void HistoryWindow::conversationsArrived(QList<Conversation> conversations) {
+  // One switched off has no lines from then on, perhaps none at all once
+  // deleted: it is listed still, or it could never be switched on again.
+  for (const Conversation& off : settings_.switchedOff()) {
+    if (!conversations.contains(off)) conversations.append(off);
+  }
   std::sort(conversations.begin(), conversations.end(), [](const Conversation& a, const Conversation& b) {
     const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
     if (byName != 0) return byName < 0;
@@ -359,10 +364,15 @@ void HistoryWindow::forgetChosen() {
   // What the store still answers before the deletion is written would show deleted lines.
   ++searches_;
   forgetResults();
-  const QSignalBlocker quiet(cboWhere_);
-  cboWhere_->removeItem(cboWhere_->currentIndex());
-  conversations_.removeAll(*chosen);
-  cboWhere_->setCurrentIndex(0);
+  // Every conversation again, and no search: one asked now could still find
+  // the lines on their way out.
+  QList<Conversation> remaining = conversations_;
+  remaining.removeAll(*chosen);
+  {
+    const QSignalBlocker quiet(cboWhere_);
+    cboWhere_->setCurrentIndex(0);
+  }
+  conversationsArrived(remaining);
   chosenConversationChanged();
   lblStatus_->setText(QStringLiteral("The history of %1 is deleted.").arg(whereText(*chosen)));
 }
@@ -376,9 +386,11 @@ void HistoryWindow::forgetEverything() {
   ++searches_;
   ++listings_;
   forgetResults();
-  const QSignalBlocker quiet(cboWhere_);
-  while (cboWhere_->count() > 1) cboWhere_->removeItem(1);
-  conversations_.clear();
+  {
+    const QSignalBlocker quiet(cboWhere_);
+    cboWhere_->setCurrentIndex(0);
+  }
+  conversationsArrived({});
   chosenConversationChanged();
   lblStatus_->setText(QStringLiteral("All history is deleted."));
 }
