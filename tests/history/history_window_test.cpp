@@ -168,10 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         WindowFilterCase{"FromADay",
                          [](HistoryWindowTest& t) {
                            t.find<QDateEdit>("dtHistoryFrom")->setDate(dayOf(kAt + 2 * 24 * 60 * 60 * 1000));
+                           t.find<QCheckBox>("chkHistoryFrom")->click();
                          },
                          {"Bob: ferry three", "Ann: ferry two"}},
         WindowFilterCase{"ToADayItIncluded",
                          [](HistoryWindowTest& t) {
+                           t.find<QCheckBox>("chkHistoryTo")->click();
                            t.find<QDateEdit>("dtHistoryTo")->setDate(dayOf(kAt + 2 * 24 * 60 * 60 * 1000));
                          },
                          {"Ann: ferry two", "Ann: ferry one"}}),
@@ -257,6 +259,31 @@ TEST_F(HistoryWindowTest, ExportsTheChosenConversationToTheFileTheUserPicks) {
   ASSERT_EQ(written.size(), 2);
   EXPECT_TRUE(written[0].endsWith("  Ann: one"));
   EXPECT_TRUE(written[1].endsWith("  Bob: two"));
+}
+
+TEST_F(HistoryWindowTest, TabGoesFromTheQuestionToItsAnswersThenToWhatIsKept) {
+  openOn({said(kLobby, "Ann", kAt, "hello")});
+  choose(kLobby);  // the conversation's own controls take part too
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  box()->setFocus();
+  QStringList order;
+  for (int i = 0; i < 16; ++i) {
+    order << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  // A date field while its box is not ticked takes no stop.
+  EXPECT_EQ(order, QStringList({"txtHistorySearch", "cboHistoryWhere", "txtHistoryNickname", "chkHistoryFrom",
+                                "chkHistoryTo", "lstHistoryResults", "txtHistoryAround", "chkHistoryKeep",
+                                "cboHistoryKeepFor", "cmdHistoryDeleteAll", "chkHistoryKeepHere", "cmdHistoryExport",
+                                "cmdHistoryDelete", "txtHistorySearch", "cboHistoryWhere", "txtHistoryNickname"}));
+
+  // A ticked one takes Tab through its year, month and day, then on.
+  find<QCheckBox>("chkHistoryFrom")->click();
+  find<QDateEdit>("dtHistoryFrom")->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 3 && QApplication::focusWidget()->objectName() == "dtHistoryFrom"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "chkHistoryTo");
 }
 
 TEST(HistoryWindowWithoutStore, SaysNoHistoryIsKeptAndAsksNothing) {

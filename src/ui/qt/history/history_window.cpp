@@ -37,8 +37,6 @@ namespace {
 
 // Lines shown on each side of a chosen line.
 constexpr int kAround = 5;
-// Before every day a user can pick: the date fields' "any day".
-const QDate kAnyDay(2000, 1, 1);
 
 constexpr std::array<history::Retention, 4> kPeriods = {history::Retention::Forever, history::Retention::Year,
                                                         history::Retention::Month, history::Retention::Week};
@@ -97,17 +95,21 @@ void HistoryWindow::buildControls() {
   cboWhere_->addItem(QStringLiteral("Every room and conversation"));
   txtNickname_ = control(new QLineEdit, QStringLiteral("txtHistoryNickname"), QStringLiteral("Nickname"));
   txtNickname_->setPlaceholderText(QStringLiteral("Anyone"));
-  const auto dateField = [](const QString& objectName, const QString& spokenName) {
-    auto* field = control(new QDateEdit, objectName, spokenName);
+  // A date field that shows a day only while its box is ticked: "any day"
+  // as a special value would leave Tab nothing to walk through.
+  const auto dateField = [this](QCheckBox*& box, QDateEdit*& field, const QString& caption, const QString& boxName,
+                                const QString& fieldName, const QString& spokenName) {
+    box = control(new QCheckBox(caption), boxName, spokenName);
+    field = control(new QDateEdit(QDate::currentDate()), fieldName, spokenName);
     field->setCalendarPopup(true);
-    field->setMinimumDate(kAnyDay);
-    field->setSpecialValueText(QStringLiteral("Any day"));
-    field->setDate(kAnyDay);
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return field;
+    field->setEnabled(false);
+    connect(box, &QCheckBox::toggled, field, &QWidget::setEnabled);
   };
-  dtFrom_ = dateField(QStringLiteral("dtHistoryFrom"), QStringLiteral("From"));
-  dtTo_ = dateField(QStringLiteral("dtHistoryTo"), QStringLiteral("To"));
+  dateField(chkFrom_, dtFrom_, QStringLiteral("&From:"), QStringLiteral("chkHistoryFrom"),
+            QStringLiteral("dtHistoryFrom"), QStringLiteral("From"));
+  dateField(chkTo_, dtTo_, QStringLiteral("&To:"), QStringLiteral("chkHistoryTo"), QStringLiteral("dtHistoryTo"),
+            QStringLiteral("To"));
   lstResults_ = control(new QListWidget, QStringLiteral("lstHistoryResults"), QStringLiteral("Found lines"));
   txtAround_ = control(new QPlainTextEdit, QStringLiteral("txtHistoryAround"), QStringLiteral("Lines around it"));
   txtAround_->setReadOnly(true);  // text from the server stays plain text here too
@@ -135,9 +137,9 @@ void HistoryWindow::buildControls() {
   filters->addWidget(cboWhere_, 1, 1);
   filters->addWidget(labelFor(txtNickname_, QStringLiteral("&Nickname:")), 1, 2);
   filters->addWidget(txtNickname_, 1, 3);
-  filters->addWidget(labelFor(dtFrom_, QStringLiteral("&From:")), 2, 0);
+  filters->addWidget(chkFrom_, 2, 0);
   filters->addWidget(dtFrom_, 2, 1);
-  filters->addWidget(labelFor(dtTo_, QStringLiteral("&To:")), 2, 2);
+  filters->addWidget(chkTo_, 2, 2);
   filters->addWidget(dtTo_, 2, 3);
   filters->setColumnStretch(1, 1);
   filters->setColumnStretch(3, 1);
@@ -161,6 +163,12 @@ void HistoryWindow::buildControls() {
   layout->addWidget(txtAround_, 2);
   layout->addWidget(keeping);
 
+  // From the question to its answers, then what is kept, as the window reads.
+  const QList<QWidget*> order = {txtSearch_, cboWhere_,   txtNickname_,  chkFrom_,     dtFrom_,    chkTo_,
+                                 dtTo_,      lstResults_, txtAround_,    chkKeep_,     cboKeepFor_, cmdDeleteAll_,
+                                 chkKeepHere_, cmdExport_, cmdDelete_};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
   chkKeep_->setChecked(settings_.keeping());
   cboKeepFor_->setCurrentIndex(static_cast<int>(settings_.retention()));
   chosenConversationChanged();
@@ -168,8 +176,8 @@ void HistoryWindow::buildControls() {
 
   connect(txtSearch_, &QLineEdit::textChanged, this, [this] { search(); });
   connect(txtNickname_, &QLineEdit::textChanged, this, [this] { search(); });
-  connect(dtFrom_, &QDateEdit::dateChanged, this, [this] { search(); });
-  connect(dtTo_, &QDateEdit::dateChanged, this, [this] { search(); });
+  for (QCheckBox* box : {chkFrom_, chkTo_}) connect(box, &QCheckBox::toggled, this, [this] { search(); });
+  for (QDateEdit* field : {dtFrom_, dtTo_}) connect(field, &QDateEdit::dateChanged, this, [this] { search(); });
   connect(cboWhere_, &QComboBox::currentIndexChanged, this, [this] {
     chosenConversationChanged();
     search();
@@ -189,7 +197,7 @@ void HistoryWindow::buildControls() {
   connect(cmdExport_, &QPushButton::clicked, this, [this] { exportChosen(); });
 
   if (!store_) {
-    for (QWidget* needsStore : std::initializer_list<QWidget*>{txtSearch_, cboWhere_, txtNickname_, dtFrom_, dtTo_,
+    for (QWidget* needsStore : std::initializer_list<QWidget*>{txtSearch_, cboWhere_, txtNickname_, chkFrom_, chkTo_,
                                                               cmdExport_, cmdDelete_, cmdDeleteAll_}) {
       needsStore->setEnabled(false);
     }
@@ -252,8 +260,8 @@ history::HistoryQuery HistoryWindow::query() const {
   query.conversation = chosenConversation();
   query.nickname = txtNickname_->text().trimmed();
   // Whole days of the user's own calendar.
-  if (dtFrom_->date() != kAnyDay) query.shownFrom = QDateTime(dtFrom_->date(), QTime(0, 0)).toMSecsSinceEpoch();
-  if (dtTo_->date() != kAnyDay) {
+  if (chkFrom_->isChecked()) query.shownFrom = QDateTime(dtFrom_->date(), QTime(0, 0)).toMSecsSinceEpoch();
+  if (chkTo_->isChecked()) {
     query.shownBefore = QDateTime(dtTo_->date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
   }
   return query;

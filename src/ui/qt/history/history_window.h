@@ -70,7 +70,9 @@ class HistoryWindow final : public QWidget {
   QLineEdit* txtSearch_ = nullptr;
   QComboBox* cboWhere_ = nullptr;
   QLineEdit* txtNickname_ = nullptr;
+  QCheckBox* chkFrom_ = nullptr;
   QDateEdit* dtFrom_ = nullptr;
+  QCheckBox* chkTo_ = nullptr;
   QDateEdit* dtTo_ = nullptr;
   QListWidget* lstResults_ = nullptr;
   QPlainTextEdit* txtAround_ = nullptr;
