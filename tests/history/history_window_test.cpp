@@ -95,6 +95,8 @@ TEST_F(HistoryWindowTest, TypingAQueryShowsWhereAndWhenEachFoundLineWas) {
 
   box()->clear();
   EXPECT_EQ(results()->count(), 0) << "no words, no search";
+  QTest::keyClick(box(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(HistoryWindowTest, ANewerQuerysResultsReplaceAnOlderOnes) {

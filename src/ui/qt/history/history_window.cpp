@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimeZone>
@@ -37,6 +38,8 @@ namespace {
 
 // Lines shown on each side of a chosen line.
 constexpr int kAround = 5;
+// Found lines shown at once: more than anyone reads through, few enough to list at once.
+constexpr int kMostResults = 200;
 
 constexpr std::array<history::Retention, 4> kPeriods = {history::Retention::Forever, history::Retention::Year,
                                                         history::Retention::Month, history::Retention::Week};
@@ -86,6 +89,7 @@ HistoryWindow::HistoryWindow(history::HistoryStore* store, history::HistorySetti
   };
   buildControls();
   resize(760, 560);
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
 }
 
 void HistoryWindow::buildControls() {
@@ -256,7 +260,7 @@ std::optional<Conversation> HistoryWindow::chosenConversation() const {
 history::HistoryQuery HistoryWindow::query() const {
   history::HistoryQuery query;
   query.words = txtSearch_->text();
-  query.limit = 200;
+  query.limit = kMostResults;
   query.conversation = chosenConversation();
   query.nickname = txtNickname_->text().trimmed();
   // Whole days of the user's own calendar.
@@ -290,9 +294,12 @@ void HistoryWindow::resultsArrived(QList<KeptLine> lines) {
     lstResults_->addItem(QStringLiteral("%1   %2   %3").arg(whenText(line.shownAt), whereText(line.conversation),
                                                             line.text));
   }
-  lblStatus_->setText(results_.isEmpty()   ? QStringLiteral("No line holds these words.")
-                      : results_.size() == 1 ? QStringLiteral("1 line found.")
-                                             : QStringLiteral("%1 lines found.").arg(results_.size()));
+  lblStatus_->setText(results_.isEmpty()             ? QStringLiteral("No line holds these words.")
+                      : results_.size() == 1           ? QStringLiteral("1 line found.")
+                      : results_.size() < kMostResults ? QStringLiteral("%1 lines found.").arg(results_.size())
+                                                       : QStringLiteral("The newest %1 lines found: more words find "
+                                                                        "fewer.")
+                                                             .arg(results_.size()));
   ++contexts_;
   context_.clear();
   txtAround_->clear();
