@@ -46,8 +46,7 @@ class Switches : public HistoryFixture, protected LoggedInClient {
     socket.arrive(roomMessagePacket("Ann", text, "Lobby"));
     socket.arrive(privateMessagePacket("Bob", "me", text));
   }
-  // What is kept of each, once a marker line shown after them is (the
-  // switches hold while the client is between them too).
+  // The texts kept of the conversation, oldest first.
   QStringList kept(const Conversation& conversation) {
     QStringList out;
     for (const history::KeptLine& line : everyLine(conversation, 100)) out << line.text;
@@ -66,6 +65,8 @@ struct SwitchCase {
 
 class HistorySwitches : public Switches, public ::testing::WithParamInterface<SwitchCase> {};
 
+// Every switch is turned back on before a last line, which is kept: once it
+// is in the file, so is everything shown before it that was to be kept.
 TEST_P(HistorySwitches, HoldFromTheMomentTheyAreTurned) {
   linesArrive("before");
   GetParam().turn(settings);
