@@ -3,7 +3,9 @@
 #include "command_line.h"
 
 #include "client/chat_client.h"
+#include "history/history_settings.h"
 #include "ui/qt/desktop/application_identity.h"
+#include "ui/qt/history/history_window.h"
 #include "ui/qt/qt_socket.h"
 #include "ui/qt/qt_toolkit.h"
 #include "ui/qt/storage/sqlite_history_store.h"
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv) {
   // Before QApplication, which would need a display to exist.
@@ -33,15 +36,27 @@ int main(int argc, char** argv) {
 
   // Opened once the login window is up, so that start-up costs what it did
   // without history; the store's own thread then opens the file. It outlives
-  // the client's use of it: the client is told to stop first.
+  // the client's use of it: the client is told to stop first. What the user
+  // chose to keep is read then too, and holds from the first line.
+  std::optional<yarnek::history::HistorySettings> keeping;
   std::unique_ptr<yarnek::storage::SqliteHistoryStore> history;
-  if (qEnvironmentVariable("YARNEK_HISTORY") != u"off") {
-    QTimer::singleShot(0, &app, [&] {
-      history = std::make_unique<yarnek::storage::SqliteHistoryStore>(toolkit.userDataFolder());
-      client.keepHistoryIn(history.get());
-    });
-  }
+  QTimer::singleShot(0, &app, [&] {
+    keeping.emplace(yarnek::history::HistorySettings::filePath(toolkit.userDataFolder()));
+    client.keepHistoryAs(&*keeping);
+    if (qEnvironmentVariable("YARNEK_HISTORY") == u"off") return;
+    history = std::make_unique<yarnek::storage::SqliteHistoryStore>(toolkit.userDataFolder());
+    client.keepHistoryIn(history.get());
+  });
+  // Made when first asked for; gone before the store it asks.
+  std::unique_ptr<yarnek::qtui::HistoryWindow> historyWindow;
+  toolkit.setHistoryOpener([&] {
+    if (!keeping) return;  // asked before the program has finished starting
+    if (!historyWindow) historyWindow = std::make_unique<yarnek::qtui::HistoryWindow>(history.get(), *keeping);
+    historyWindow->present();
+  });
   const int status = toolkit.exec();
+  historyWindow.reset();
   client.keepHistoryIn(nullptr);
+  client.keepHistoryAs(nullptr);
   return status;
 }

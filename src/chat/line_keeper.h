@@ -5,6 +5,7 @@
 // the program starts as fast as it did without it), nothing is kept.
 
 #include "chat/transcript_writers.h"
+#include "history/history_settings.h"
 #include "history/history_store.h"
 #include "history/kept_line.h"
 #include "ui/toolkit.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,8 +23,12 @@ class LineKeeper {
  public:
   explicit LineKeeper(ui::Toolkit& toolkit) : toolkit_(toolkit) {}
 
-  // Lines are kept in `store` from now on; nullptr keeps none.
-  void setStore(history::HistoryStore* store) { store_ = store; }
+  // Lines are kept in `store` from now on; nullptr keeps none. What is
+  // older than the settings keep goes now and once a day after.
+  void setStore(history::HistoryStore* store);
+  // What the user chose to keep (nullptr: everything, for ever); it outlives
+  // the keeper or is unset first.
+  void setSettings(const history::HistorySettings* settings);
   // Where lines are kept, nullptr while nowhere: also where earlier ones are read.
   history::HistoryStore* store() const { return store_; }
 
@@ -31,8 +37,13 @@ class LineKeeper {
             bool ownLine, const QString& line);
 
  private:
+  std::int64_t now() const;
+  void forgetExpired();
+
   ui::Toolkit& toolkit_;
   history::HistoryStore* store_ = nullptr;
+  const history::HistorySettings* settings_ = nullptr;
+  std::unique_ptr<ui::Timer> daily_;  // made with the first store
 };
 
 // The lines of one window, kept in the conversation it names at the moment

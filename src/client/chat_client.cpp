@@ -92,4 +92,6 @@ void ChatClient::start() { parts_->session.start(); }
 
 void ChatClient::keepHistoryIn(history::HistoryStore* store) { parts_->keeper.setStore(store); }
 
+void ChatClient::keepHistoryAs(const history::HistorySettings* settings) { parts_->keeper.setSettings(settings); }
+
 }  // namespace yarnek

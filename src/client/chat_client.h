@@ -3,7 +3,7 @@
 // them to the toolkit's windows and the socket, and routes every arrived packet.
 
 #include "client/retry_schedule.h"
-#include "history/history_store.h"
+#include "history/history_settings.h"
 #include "ui/socket.h"
 #include "ui/toolkit.h"
 
@@ -33,6 +33,9 @@ class ChatClient {
   // Every line a room or conversation window shows from now on is kept in
   // `store` (nullptr: none is); the store outlives the client or is unset first.
   void keepHistoryIn(history::HistoryStore* store);
+  // Only what `settings` keep is kept, and only for as long (nullptr:
+  // everything, for ever); the settings outlive the client or are unset first.
+  void keepHistoryAs(const history::HistorySettings* settings);
 
  private:
   struct Parts;

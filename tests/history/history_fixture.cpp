@@ -3,6 +3,10 @@
 #include "ui/qt/storage/history_file.h"
 #include "wait_until.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,6 +35,16 @@ history::KeptLine keptLine(const history::Conversation& conversation, int number
   return line;
 }
 
+history::KeptLine said(const history::Conversation& conversation, const QString& nickname, std::int64_t shownAt,
+                       const QString& text) {
+  history::KeptLine line;
+  line.conversation = conversation;
+  line.nickname = nickname;
+  line.shownAt = shownAt;
+  line.text = nickname + QStringLiteral(": ") + text;
+  return line;
+}
+
 QString HistoryFixture::filePath() const { return storage::historyFilePath(folder()); }
 
 storage::SqliteHistoryStore& HistoryFixture::open(storage::StoreSettings settings) {
@@ -39,6 +53,12 @@ storage::SqliteHistoryStore& HistoryFixture::open(storage::StoreSettings setting
   store_ = std::make_unique<storage::SqliteHistoryStore>(folder(), settings);
   store_->setConditionListener([this](history::HistoryCondition condition) { conditions_.push_back(condition); });
   return *store_;
+}
+
+void HistoryFixture::openWith(const QList<history::KeptLine>& lines) {
+  open();
+  for (const history::KeptLine& line : lines) store_->append(line);
+  EXPECT_TRUE(waitUntil([&] { return storedLines() == lines.size(); }));
 }
 
 bool HistoryFixture::waitForCondition(history::HistoryCondition condition) {
@@ -68,9 +88,28 @@ history::HistoryPage HistoryFixture::page(const history::Conversation& conversat
   return answer.value_or(history::HistoryPage{});
 }
 
-QList<history::KeptLine> HistoryFixture::search(const QString& words) {
+history::HistoryPage HistoryFixture::pageAfter(const history::Conversation& conversation, std::int64_t afterId,
+                                               int limit) {
+  std::optional<history::HistoryPage> answer;
+  store_->pageAfter(conversation, afterId, limit, [&](history::HistoryPage page) { answer = std::move(page); });
+  EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  return answer.value_or(history::HistoryPage{});
+}
+
+bool HistoryFixture::folderHolds(const QByteArray& bytes) const {
+  QDirIterator files(folder(), QDir::Files);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes)) return true;
+  }
+  return false;
+}
+
+QList<history::KeptLine> HistoryFixture::search(const QString& words) { return search({words, 50}); }
+
+QList<history::KeptLine> HistoryFixture::search(const history::HistoryQuery& query) {
   std::optional<QList<history::KeptLine>> answer;
-  store_->search({words, 50}, [&](QList<history::KeptLine> lines) { answer = std::move(lines); });
+  store_->search(query, [&](QList<history::KeptLine> lines) { answer = std::move(lines); });
   EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
   return answer.value_or(QList<history::KeptLine>{});
 }

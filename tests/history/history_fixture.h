@@ -20,6 +20,9 @@ namespace yarnek::test {
 storage::StoreSettings quickSettings();
 
 history::KeptLine keptLine(const history::Conversation& conversation, int number);
+// What `nickname` said in `conversation` at `shownAt`: "nickname: text".
+history::KeptLine said(const history::Conversation& conversation, const QString& nickname, std::int64_t shownAt,
+                       const QString& text);
 
 class HistoryFixture : public ::testing::Test {
  protected:
@@ -28,6 +31,8 @@ class HistoryFixture : public ::testing::Test {
 
   storage::SqliteHistoryStore& open(storage::StoreSettings settings = quickSettings());
   void close() { store_.reset(); }
+  // Opens the store and keeps the lines, once they are all in the file.
+  void openWith(const QList<history::KeptLine>& lines);
   storage::SqliteHistoryStore& store() { return *store_; }
 
   // True once the store has reported `condition`.
@@ -41,9 +46,14 @@ class HistoryFixture : public ::testing::Test {
   storage::Connection connect() const;
   // Lines in the file as another process sees them; -1 if it cannot be read.
   std::int64_t storedLines() const;
+  // Whether `bytes` is anywhere in any file of the folder: what a deletion
+  // left behind, unlinked but not overwritten.
+  bool folderHolds(const QByteArray& bytes) const;
 
   history::HistoryPage page(const history::Conversation& conversation, std::int64_t beforeId, int limit);
   QList<history::KeptLine> search(const QString& words);
+  QList<history::KeptLine> search(const history::HistoryQuery& query);
+  history::HistoryPage pageAfter(const history::Conversation& conversation, std::int64_t afterId, int limit);
   // Every line of the conversation, paged back to its start.
   QList<history::KeptLine> everyLine(const history::Conversation& conversation, int pageSize);
 

@@ -202,16 +202,6 @@ TEST_F(HistoryStore, ANewerSearchOvertakesAnOlderOne) {
   EXPECT_LE(olderAnswers, 1);
 }
 
-// Whether `bytes` is anywhere in any file of the folder.
-bool folderHolds(const QString& folder, const QByteArray& bytes) {
-  QDirIterator files(folder, QDir::Files);
-  while (files.hasNext()) {
-    QFile file(files.next());
-    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes)) return true;
-  }
-  return false;
-}
-
 TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
   open();
   KeptLine secret = keptLine(kLobbyHere, 1);
@@ -219,12 +209,12 @@ TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
   store().append(secret);
   store().append(keptLine(kLobbyThere, 2));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
-  ASSERT_TRUE(folderHolds(folder(), "zebracorn"));
+  ASSERT_TRUE(folderHolds("zebracorn"));
 
   store().forget(kLobbyHere);
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   close();
-  EXPECT_FALSE(folderHolds(folder(), "zebracorn"));
+  EXPECT_FALSE(folderHolds("zebracorn"));
   open();
   EXPECT_TRUE(search(QStringLiteral("zebracorn")).isEmpty());
   EXPECT_EQ(everyLine(kLobbyThere, 10).size(), 1);

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QMenu>
+#include <QShortcut>
 #include <QTest>
 #include <QWindow>
 
@@ -467,6 +469,51 @@ TEST_F(WindowsTest, WindowsStatusBarsAndTheFindBarHaveTheirOwnRoles) {
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return accessibleName(count) == "No matches"; })) << accessibleName(count).toStdString();
   }
+}
+
+}  // namespace
+}  // namespace yarnek::qtui
+
+namespace yarnek::qtui {
+namespace {
+
+// The History window is the one addition to the room and conversation
+// windows: Ctrl+Shift+F in both (the room window's File menu names it), a key
+// nothing else in either window takes, while Ctrl+F still finds in the transcript.
+TEST_F(WindowsTest, CtrlShiftFInTheRoomAndConversationWindowsOpensTheHistory) {
+  int opened = 0;
+  toolkit.setHistoryOpener([&] { ++opened; });
+  const QKeySequence ctrlShiftF(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+  for (ui::Window* window : {static_cast<ui::Window*>(&toolkit.chatWindow()),
+                             static_cast<ui::Window*>(&toolkit.loadMessageWindow(messageEvents))}) {
+    QWidget* widget = shownAndActive(*window);
+    SCOPED_TRACE(widget->objectName().toStdString());
+    int taking = 0;
+    for (const QAction* action : widget->findChildren<QAction*>()) taking += action->shortcuts().contains(ctrlShiftF);
+    for (const QShortcut* shortcut : widget->findChildren<QShortcut*>()) taking += shortcut->keys().contains(ctrlShiftF);
+    EXPECT_EQ(taking, 1);
+
+    auto* compose = widget->findChild<QWidget*>(QStringLiteral("txtSend"));
+    compose->setFocus();
+    opened = 0;
+    QTest::keyClick(compose, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtFind");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(compose, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1);
+    window->hide();
+  }
+
+  // The design's items keep their places; History comes after them.
+  const auto* file = widgetOf(toolkit.chatWindow())->findChild<QMenu*>(QStringLiteral("mnuFile"));
+  QStringList items;
+  for (const QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->objectName());
+  EXPECT_EQ(items, QStringList({"rmchng", "mnuLogout", "-", "mnuHistory"}));
+  QAction* history = file->actions().last();
+  EXPECT_EQ(history->text(), QStringLiteral("History\u2026"));
+  history->trigger();
+  EXPECT_EQ(opened, 2);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ class QtToolkit final : public ui::Toolkit {
     programFolder_ = std::move(programFolder);
     userDataFolder_ = std::move(userDataFolder);
   }
+  // What the room window's History item and Ctrl+Shift+F in the room and
+  // conversation windows do.
+  void setHistoryOpener(std::function<void()> open) { gate_->openHistory = std::move(open); }
   // Runs the application's event loop until endProgram(); returns its exit code.
   // endProgram() stops only this loop: called anywhere else (a test's own
   // event loop) it ends the program's windows without stopping that loop.

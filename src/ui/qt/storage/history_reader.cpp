@@ -1,6 +1,7 @@
 #include "ui/qt/storage/history_reader.h"
 
 #include "ui/qt/storage/history_file.h"
+#include "ui/qt/storage/history_questions.h"
 #include "ui/qt/storage/sqlite_connection.h"
 
 #include <QRegularExpression>
@@ -13,28 +14,6 @@
 namespace yarnek::storage {
 
 using history::KeptLine;
-
-namespace {
-
-constexpr const char* kLineColumns =
-    "line.id, line.shown_at, conversation.server, conversation.kind, conversation.name, "
-    "line.nickname, line.own, line.kind, line.text";
-
-KeptLine readLine(const Statement& row) {
-  KeptLine line;
-  line.id = row.columnInt(0);
-  line.shownAt = row.columnInt(1);
-  line.conversation.server = row.columnText(2);
-  line.conversation.kind = static_cast<history::ConversationKind>(row.columnInt(3));
-  line.conversation.name = row.columnText(4);
-  line.nickname = row.columnText(5);
-  line.own = row.columnInt(6) != 0;
-  line.kind = static_cast<history::LineKind>(row.columnInt(7));
-  line.text = row.columnText(8);
-  return line;
-}
-
-}  // namespace
 
 QString wordsExpression(const QString& words) {
   static const QRegularExpression kSpace(QStringLiteral("\\s+"));
@@ -148,21 +127,13 @@ void HistoryReader::search(const history::HistoryQuery& query, std::function<voi
     std::lock_guard lock(mutex_);
     if (searching_) sqlite3_interrupt(searching_);
   }
-  push([this, serial, expression = wordsExpression(query.words), limit = query.limit,
-        done = std::move(done)](Queries& queries) {
+  push([this, serial, expression = wordsExpression(query.words), query, done = std::move(done)](Queries& queries) {
     if (serial != latestSearch_.load() || expression.isEmpty()) return;
     const Connection& db = queries.db();
     if (!db) return done({});
     int rc = SQLITE_OK;
-    Statement rows = db.prepare((std::string("SELECT ") + kLineColumns +
-                                 " FROM line_words JOIN line ON line.id = line_words.rowid"
-                                 " JOIN conversation ON conversation.id = line.conversation"
-                                 " WHERE line_words MATCH ? ORDER BY line_words.rowid DESC LIMIT ?")
-                                    .c_str(),
-                                rc);
+    Statement rows = prepareSearch(db, expression, query, rc);
     if (!rows) return done({});
-    rows.bind(1, expression);
-    rows.bind(2, std::int64_t{limit});
     {
       std::lock_guard lock(mutex_);
       searching_ = db.get();
@@ -175,6 +146,12 @@ void HistoryReader::search(const history::HistoryQuery& query, std::function<voi
     }
     if (primaryCode(rc) == SQLITE_INTERRUPT || serial != latestSearch_.load()) return;
     done(rc == SQLITE_DONE ? found : QList<KeptLine>());
+  });
+}
+
+void HistoryReader::ask(Question question) {
+  push([question = std::move(question)](Queries& queries) {
+    if (!question(queries.db())) queries.failed();
   });
 }
 

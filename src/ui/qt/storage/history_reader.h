@@ -20,6 +20,8 @@ struct sqlite3;
 
 namespace yarnek::storage {
 
+class Connection;
+
 class HistoryReader {
  public:
   // `fileGeneration` tells when the writer replaced the file (the reader's
@@ -36,6 +38,11 @@ class HistoryReader {
   // A newer search interrupts an older one; a search interrupted or
   // overtaken before it ran never calls `done`.
   void search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done);
+  // Runs `question` on the reader's thread with its connection, empty while
+  // there is no file; a question that returns false found the connection
+  // failing, and the next one opens it again.
+  using Question = std::function<bool(const Connection&)>;
+  void ask(Question question);
 
  private:
   class Queries;

@@ -56,8 +56,10 @@ class HistoryWriter::Batch {
     if (rc != SQLITE_OK) return rc;
     bool forgot = false;
     for (const Task& task : tasks) {
-      rc = task.forget ? forget(task.line.conversation) : insert(task.line);
-      forgot = forgot || task.forget;
+      rc = task.erasure ? task.erasure(db_) : task.forget ? forget(task.line.conversation) : insert(task.line);
+      forgot = forgot || task.forget || task.erasure;
+      // An erasure may take conversations too: lines after it make theirs again.
+      if (task.erasure) ids_.clear();
       if (rc != SQLITE_OK) break;
     }
     // Rewriting the words index drops what a deletion only marked as gone.
@@ -156,13 +158,15 @@ HistoryWriter::~HistoryWriter() {
   thread_.join();
 }
 
-void HistoryWriter::append(history::KeptLine line) { push({std::move(line), false}); }
+void HistoryWriter::append(history::KeptLine line) { push({std::move(line), false, {}}); }
 
 void HistoryWriter::forget(const history::Conversation& conversation) {
   history::KeptLine marker;
   marker.conversation = conversation;
-  push({std::move(marker), true});
+  push({std::move(marker), true, {}});
 }
+
+void HistoryWriter::erase(Erasure erasure) { push({{}, false, std::move(erasure)}); }
 
 void HistoryWriter::push(Task task) {
   bool wake = false;

@@ -20,6 +20,8 @@
 
 namespace yarnek::storage {
 
+class Connection;
+
 class HistoryWriter {
  public:
   // `report` runs on the writer's thread, once for each change of condition.
@@ -32,6 +34,10 @@ class HistoryWriter {
 
   void append(history::KeptLine line);
   void forget(const history::Conversation& conversation);
+  // Runs `erasure` in its turn among the lines, inside a transaction, and
+  // overwrites what it freed; it returns the SQLite result code.
+  using Erasure = std::function<int(const Connection&)>;
+  void erase(Erasure erasure);
 
   // Rises each time the file is replaced by a new one, so readers open it again.
   std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
@@ -40,6 +46,7 @@ class HistoryWriter {
   struct Task {
     history::KeptLine line;
     bool forget = false;  // every line of line.conversation goes
+    Erasure erasure;      // set instead of a line
   };
   class Batch;
 

@@ -10,6 +10,8 @@
 
 #include "ui/qt/storage/sqlite_history_store.h"
 
+#include "ui/qt/storage/history_erasure.h"
+#include "ui/qt/storage/history_questions.h"
 #include "ui/qt/storage/history_reader.h"
 #include "ui/qt/storage/history_writer.h"
 
@@ -56,7 +58,32 @@ void SqliteHistoryStore::search(const history::HistoryQuery& query, std::functio
   });
 }
 
+void SqliteHistoryStore::pageAfter(const history::Conversation& conversation, std::int64_t afterId, int limit,
+                                   std::function<void(history::HistoryPage)> done) {
+  reader_->ask([this, conversation, afterId, limit, done = std::move(done)](const Connection& db) mutable {
+    history::HistoryPage page;
+    const bool ok = readPageAfter(db, conversation, afterId, limit, page);
+    deliver([done = std::move(done), page = std::move(page)]() mutable { done(std::move(page)); });
+    return ok;
+  });
+}
+
+void SqliteHistoryStore::conversations(std::function<void(QList<history::Conversation>)> done) {
+  reader_->ask([this, done = std::move(done)](const Connection& db) mutable {
+    QList<history::Conversation> found;
+    const bool ok = readConversations(db, found);
+    deliver([done = std::move(done), found = std::move(found)]() mutable { done(std::move(found)); });
+    return ok;
+  });
+}
+
 void SqliteHistoryStore::forget(const history::Conversation& conversation) { writer_->forget(conversation); }
+
+void SqliteHistoryStore::forgetAll() { writer_->erase(eraseEverything); }
+
+void SqliteHistoryStore::forgetShownBefore(std::int64_t shownAt) {
+  writer_->erase([shownAt](const Connection& db) { return eraseShownBefore(db, shownAt); });
+}
 
 void SqliteHistoryStore::setConditionListener(std::function<void(HistoryCondition)> listener) {
   listener_ = std::move(listener);

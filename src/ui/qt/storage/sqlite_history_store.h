@@ -30,7 +30,12 @@ class SqliteHistoryStore final : public history::HistoryStore {
   void pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
                   std::function<void(history::HistoryPage)> done) override;
   void search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done) override;
+  void pageAfter(const history::Conversation& conversation, std::int64_t afterId, int limit,
+                 std::function<void(history::HistoryPage)> done) override;
+  void conversations(std::function<void(QList<history::Conversation>)> done) override;
   void forget(const history::Conversation& conversation) override;
+  void forgetAll() override;
+  void forgetShownBefore(std::int64_t shownAt) override;
   void setConditionListener(std::function<void(history::HistoryCondition)> listener) override;
 
  private:

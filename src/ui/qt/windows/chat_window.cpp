@@ -101,6 +101,12 @@ QMenuBar* ChatWindow::buildMenus() {
           &ui::ChatWindowEvents::changeRoomsClicked);
   addItem(file, QStringLiteral("mnuLogout"), QStringLiteral("Logout"), QKeySequence(Qt::CTRL | Qt::Key_L),
           &ui::ChatWindowEvents::logoutClicked);
+  // After the design's items, so that they keep their places in the menu.
+  file->addSeparator();
+  QAction* history = file->addAction(QStringLiteral("History\u2026"));
+  history->setObjectName(QStringLiteral("mnuHistory"));
+  history->setShortcut(historyShortcut());
+  connect(history, &QAction::triggered, this, [this] { openHistory(); });
   QMenu* help = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("Help"));
   addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), QKeySequence(),
           &ui::ChatWindowEvents::aboutClicked);

@@ -4,11 +4,16 @@
 
 #include "ui/toolkit.h"
 
+#include <functional>
+
 namespace yarnek::qtui {
 
 struct EventGate {
   ui::EventSinks sinks;
   bool programEnded = false;
+  // Brings up the History window, which none of the windows owns (the
+  // room window's menu and Ctrl+Shift+F in the room and conversation windows).
+  std::function<void()> openHistory;
 };
 
 }  // namespace yarnek::qtui

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace yarnek::qtui {
 namespace {
@@ -43,6 +44,9 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
   setTabOrder(txtSend_, cmdSend_);
   txtSend_->setFocus(Qt::OtherFocusReason);
   txtChat_->offerFind(txtSend_);
+
+  // The window has no menu: the History window is a key away, as from the room window.
+  new QShortcut(historyShortcut(), this, [this] { openHistory(); });
 
   connect(cmdSend_, &QPushButton::clicked, this, [this] { runHandler([this] { events_.sendClicked(); }); });
   txtSend_->setChangeHandler([this] { runHandler([this] { events_.sendBoxChanged(); }); });

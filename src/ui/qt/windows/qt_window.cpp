@@ -105,6 +105,14 @@ void QtWindowBase::destroyWhenIdle() {
   }
 }
 
+QKeySequence QtWindowBase::historyShortcut() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F); }
+
+void QtWindowBase::openHistory() {
+  runHandler([this] {
+    if (gate().openHistory) gate().openHistory();
+  });
+}
+
 void QtWindowBase::handlerFinished() {
   --handlersRunning_;
   if (handlersRunning_ == 0 && destroying_ && !deletionScheduled_) {

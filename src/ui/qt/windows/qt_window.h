@@ -9,6 +9,7 @@
 #include "ui/qt/windows/twips.h"
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +87,9 @@ class QtWindowBase : public QWidget {
   }
   bool eventsAllowed() const { return !gate_->programEnded && !destroying_; }
   const EventGate& gate() const { return *gate_; }
+  // Ctrl+Shift+F: the History window, from the room and conversation windows alike.
+  static QKeySequence historyShortcut();
+  void openHistory();
 
  private:
   class HandlerScope {

@@ -1,0 +1,223 @@
+// What the History window asks of the store, on a real file: a search
+// narrowed by the user's filters, the lines after a found one, the
+// conversations there are, and deleting everything or what is older than
+// the user keeps, overwritten on disk.
+
+#include "history/history_export.h"
+#include "history_fixture.h"
+#include "wait_until.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace yarnek::test {
+namespace {
+
+using history::Conversation;
+using history::HistoryQuery;
+using history::KeptLine;
+
+const Conversation kLobby = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+const Conversation kGames = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Games"));
+const Conversation kLobbyThere = Conversation::room(QStringLiteral("other.example"), QStringLiteral("Lobby"));
+const Conversation kAnn = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Ann"));
+
+constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kFirstDay = 1'800'000'000'000;
+
+QStringList texts(const QList<KeptLine>& lines) {
+  QStringList out;
+  for (const KeptLine& line : lines) out << line.text;
+  return out;
+}
+
+class HistoryControls : public HistoryFixture {
+ protected:
+  QList<Conversation> conversations() {
+    std::optional<QList<Conversation>> answer;
+    store().conversations([&](QList<Conversation> found) { answer = std::move(found); });
+    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    return answer.value_or(QList<Conversation>{});
+  }
+};
+
+struct FilterCase {
+  const char* name;
+  HistoryQuery query;
+  QStringList found;  // newest first
+};
+
+class HistoryFilters : public HistoryControls, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(HistoryFilters, NarrowTheSearchToWhatTheUserChose) {
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("ferry at nine")),
+        said(kGames, QStringLiteral("Bob"), kFirstDay + kDay, QStringLiteral("Ferry game tonight")),
+        said(kLobbyThere, QStringLiteral("ann"), kFirstDay + 2 * kDay, QStringLiteral("the ferrywoman")),
+        said(kAnn, QStringLiteral("Ann"), kFirstDay + 3 * kDay, QStringLiteral("FERRY missed")),
+        said(kLobby, QStringLiteral("Bob"), kFirstDay + 3 * kDay, QStringLiteral("no boats"))});
+  EXPECT_EQ(texts(search(GetParam().query)), GetParam().found);
+}
+
+HistoryQuery query(QString words) { return HistoryQuery{.words = std::move(words)}; }
+
+HistoryQuery inConversation(const Conversation& conversation) {
+  HistoryQuery q = query(QStringLiteral("ferry"));
+  q.conversation = conversation;
+  return q;
+}
+
+HistoryQuery byNickname(const QString& nickname) {
+  HistoryQuery q = query(QStringLiteral("ferry"));
+  q.nickname = nickname;
+  return q;
+}
+
+HistoryQuery shown(std::int64_t from, std::int64_t before) {
+  HistoryQuery q = query(QStringLiteral("ferry"));
+  q.shownFrom = from;
+  q.shownBefore = before;
+  return q;
+}
+
+HistoryQuery everything() {
+  HistoryQuery q = inConversation(kLobbyThere);
+  q.nickname = QStringLiteral("ANN");
+  q.shownFrom = kFirstDay + 2 * kDay;
+  q.shownBefore = kFirstDay + 3 * kDay;
+  return q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryFilters,
+    ::testing::Values(
+        FilterCase{"None", query(QStringLiteral("ferry")),
+                   {"Ann: FERRY missed", "ann: the ferrywoman", "Bob: Ferry game tonight", "Ann: ferry at nine"}},
+        FilterCase{"ARoomOnItsOwnServer", inConversation(kLobby), {"Ann: ferry at nine"}},
+        FilterCase{"APeerNotTheRoomOfTheName", inConversation(kAnn), {"Ann: FERRY missed"}},
+        FilterCase{"ANicknameInAnyCase", byNickname(QStringLiteral("ANN")),
+                   {"Ann: FERRY missed", "ann: the ferrywoman", "Ann: ferry at nine"}},
+        FilterCase{"ANicknameNotItsBeginning", byNickname(QStringLiteral("An")), {}},
+        FilterCase{"FromADayOn", shown(kFirstDay + kDay, std::numeric_limits<std::int64_t>::max()),
+                   {"Ann: FERRY missed", "ann: the ferrywoman", "Bob: Ferry game tonight"}},
+        FilterCase{"BeforeADayOnly", shown(std::numeric_limits<std::int64_t>::min(), kFirstDay + kDay),
+                   {"Ann: ferry at nine"}},
+        FilterCase{"EveryFilterAtOnce", everything(), {"ann: the ferrywoman"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryControls, PagesForwardFromALineWithoutGapOrOverlapAndSayWhenTheyReachTheEnd) {
+  QList<KeptLine> lines;
+  for (int n = 0; n < 7; ++n) lines << keptLine(n % 2 ? kLobby : kGames, n);
+  openWith(lines);
+  const QList<KeptLine> lobby = everyLine(kLobby, 10);  // lines 1, 3, 5
+  ASSERT_EQ(lobby.size(), 3);
+
+  const history::HistoryPage first = pageAfter(kLobby, 0, 2);
+  EXPECT_EQ(first.lines, lobby.mid(0, 2));
+  EXPECT_TRUE(first.hasLater);
+  const history::HistoryPage last = pageAfter(kLobby, first.lines.last().id, 2);
+  EXPECT_EQ(last.lines, lobby.mid(2));
+  EXPECT_FALSE(last.hasLater);
+  EXPECT_TRUE(pageAfter(kAnn, 0, 2).lines.isEmpty());
+}
+
+TEST_F(HistoryControls, ListsTheConversationsThatHaveLines) {
+  openWith({keptLine(kLobby, 1), keptLine(kAnn, 2), keptLine(kLobbyThere, 3), keptLine(kLobby, 4)});
+  QList<Conversation> found = conversations();
+  const auto byName = [](const Conversation& a, const Conversation& b) {
+    return std::tie(a.server, a.kind, a.name) < std::tie(b.server, b.kind, b.name);
+  };
+  std::sort(found.begin(), found.end(), byName);
+  EXPECT_EQ(found, QList<Conversation>({kLobby, kAnn, kLobbyThere}));
+
+  store().forget(kAnn);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 3; }));
+  EXPECT_EQ(conversations().size(), 2);
+}
+
+TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComesAfter) {
+  KeptLine secret = said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("zebracorn"));
+  KeptLine other = said(kAnn, QStringLiteral("Ann"), kFirstDay, QStringLiteral("quagmirelike"));
+  openWith({secret, other});
+  ASSERT_TRUE(folderHolds("zebracorn"));
+
+  store().forgetAll();
+  // Given after the forgetting, so kept: under a conversation made again.
+  store().append(said(kLobby, QStringLiteral("Bob"), kFirstDay + 1, QStringLiteral("afterwards")));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  close();
+  EXPECT_FALSE(folderHolds("zebracorn"));
+  EXPECT_FALSE(folderHolds("quagmirelike"));
+  open();
+  EXPECT_EQ(texts(everyLine(kLobby, 10)), QStringList({"Bob: afterwards"}));
+  EXPECT_EQ(conversations(), QList<Conversation>({kLobby}));
+  EXPECT_TRUE(search(QStringLiteral("zebracorn")).isEmpty());
+}
+
+TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),
+        said(kAnn, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("quagmirelike")),
+        said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("recent"))});
+  store().forgetShownBefore(kFirstDay);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+  close();
+  EXPECT_FALSE(folderHolds("zebracorn"));
+  open();
+  EXPECT_EQ(texts(everyLine(kLobby, 10)), QStringList({"Ann: recent"}));
+  EXPECT_TRUE(everyLine(kAnn, 10).isEmpty());
+  EXPECT_EQ(conversations(), QList<Conversation>({kLobby})) << "a conversation left without lines is not listed";
+  // The writer still knows the emptied conversation's row: new lines go there.
+  store().append(said(kAnn, QStringLiteral("Ann"), kFirstDay + 1, QStringLiteral("again")));
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
+  EXPECT_EQ(texts(everyLine(kAnn, 10)), QStringList({"Ann: again"}));
+}
+
+class HistoryExport : public HistoryControls {
+ protected:
+  // Whether the export said it wrote the file.
+  bool exportTo(const Conversation& conversation, const QString& path) {
+    std::optional<bool> written;
+    history::exportConversation(store(), conversation, path, QTimeZone::utc(), [&](bool ok) { written = ok; });
+    EXPECT_TRUE(waitUntil([&] { return written.has_value(); }));
+    return written.value_or(false);
+  }
+  QString exportPath() const { return folder() + QStringLiteral("/../Lobby.txt"); }
+};
+
+TEST_F(HistoryExport, WritesEveryLineOfTheConversationOldestFirstWithItsDateAndTime) {
+  // More lines than a page, so the export reads on page after page.
+  constexpr int kLines = 2500;
+  QList<KeptLine> lines;
+  for (int n = 0; n < kLines; ++n) {
+    lines << said(n % 2 ? kLobby : kLobbyThere, QStringLiteral("Ann"), kFirstDay + n * 1000LL, QString::number(n));
+  }
+  lines[1].text = QStringLiteral("Ann: two\nlines");
+  openWith(lines);
+  ASSERT_TRUE(exportTo(kLobby, exportPath()));
+
+  QFile file(exportPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  ASSERT_EQ(written.size(), kLines / 2 + 1);  // and the last line's end
+  // kFirstDay is 2027-01-15 08:00:00 UTC.
+  EXPECT_EQ(written[0], "2027-01-15 08:00:01  Ann: two lines");
+  EXPECT_EQ(written[1], "2027-01-15 08:00:03  Ann: 3");
+  EXPECT_EQ(written[kLines / 2 - 1], "2027-01-15 08:41:39  Ann: 2499");
+  EXPECT_EQ(written.last(), "");
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(exportPath()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(HistoryExport, SaysSoWhenTheFileCannotBeWritten) {
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("hello"))});
+  EXPECT_FALSE(exportTo(kLobby, folder() + QStringLiteral("/no such folder/Lobby.txt")));
+}
+
+}  // namespace
+}  // namespace yarnek::test
