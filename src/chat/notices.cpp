@@ -38,4 +38,29 @@ QString roomGone(const QString& room) {
                         "will arrive. Pick a room from the room list to go on.");
 }
 
+QString historyCondition(history::HistoryCondition condition) {
+  switch (condition) {
+    case history::HistoryCondition::Writing:
+      return QStringLiteral("The history is being kept again.");
+    case history::HistoryCondition::MovedAside:
+      return QStringLiteral(
+          "The history file was damaged, so it was put aside and a new one was started. What is said from now "
+          "on is kept in the new one.");
+    case history::HistoryCondition::NewerVersion:
+      return QStringLiteral(
+          "The history file was written by a newer version of Yarnek Chat. This version can read it but not add "
+          "to it, so nothing new is kept.");
+    case history::HistoryCondition::Locked:
+      return QStringLiteral(
+          "Another copy of Yarnek Chat is busy with the history file. New lines wait, and are kept as soon as it "
+          "is free.");
+    case history::HistoryCondition::DiskFull:
+      return QStringLiteral("The disk is full. New lines wait, and are kept as soon as there is room.");
+    case history::HistoryCondition::Unwritable:
+      return QStringLiteral(
+          "The history folder cannot be written to. New lines wait, and are kept as soon as it can be.");
+  }
+  return {};
+}
+
 }  // namespace yarnek::notices

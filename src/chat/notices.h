@@ -3,6 +3,8 @@
 // conversation's, on lines of their own (AddNoticeLine), apart from what
 // people wrote.
 
+#include "history/history_condition.h"
+
 #include <QString>
 
 #include <chrono>
@@ -37,5 +39,8 @@ QString connectionBack(std::chrono::seconds away);
 // The connection came back, but the server no longer has `room` (it keeps
 // its rooms only while it runs): the user is in no room until they pick one.
 QString roomGone(const QString& room);
+
+// What has become of the history's keeping, told to the user once it changes.
+QString historyCondition(history::HistoryCondition condition);
 
 }  // namespace yarnek::notices

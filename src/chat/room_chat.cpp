@@ -197,6 +197,12 @@ void RoomChat::connectionBack(std::chrono::seconds away) {
   if (chat.isVisible()) AddNoticeLine(transcript(), notices::connectionBack(away));
 }
 
+bool RoomChat::tellNotice(const QString& notice) {
+  if (!shownRoom()) return false;
+  AddNoticeLine(transcript(), notice);
+  return true;
+}
+
 void RoomChat::roomGone(const QString& room) {
   ui::ChatView& chat = toolkit_.chatWindow();
   if (chat.isVisible()) AddNoticeLine(transcript(), notices::roomGone(room));

@@ -71,6 +71,8 @@ class RoomChat : public ui::ChatWindowEvents {
   // The session came back but the server no longer lists `room`: the
   // window, still showing it, says that the user is in no room now.
   void roomGone(const QString& room);
+  // A notice of the client's own for the window, if it shows a room; true if it did.
+  bool tellNotice(const QString& notice);
 
   // ui::ChatWindowEvents
   void sendClicked() override;

@@ -1,5 +1,6 @@
 #include "client/chat_client.h"
 
+#include "chat/history_notices.h"
 #include "chat/line_keeper.h"
 #include "chat/room_chat.h"
 #include "client/reconnection.h"
@@ -26,7 +27,12 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
                      settings.chance ? std::move(settings.chance)
                                      : [] { return QRandomGenerator::global()->generateDouble(); }),
         unread(toolkit),
-        keeper(toolkit) {
+        keeper(toolkit),
+        historyNotices(toolkit, [this](const QString& notice) {
+          const bool inRoom = roomChat.tellNotice(notice);
+          const bool inConversations = conversations.tellNotice(notice);
+          return inRoom || inConversations;
+        }) {
     roomChat.setPrivateChatOpener([this](const QString& nickname) { conversations.OpenPrivateChat(nickname); });
     roomChat.setPresence(&reconnection);
     roomChat.setUnreadMessages(&unread);
@@ -81,6 +87,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
   Reconnection reconnection;
   UnreadMessages unread;
   LineKeeper keeper;
+  HistoryNotices historyNotices;
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
@@ -90,7 +97,15 @@ ChatClient::~ChatClient() = default;
 
 void ChatClient::start() { parts_->session.start(); }
 
-void ChatClient::keepHistoryIn(history::HistoryStore* store) { parts_->keeper.setStore(store); }
+void ChatClient::keepHistoryIn(history::HistoryStore* store) {
+  // The store may outlive the client: nothing of it is called back once unset.
+  if (history::HistoryStore* before = parts_->keeper.store()) before->setConditionListener({});
+  parts_->keeper.setStore(store);
+  if (!store) return;
+  store->setConditionListener([parts = parts_.get()](history::HistoryCondition condition) {
+    parts->historyNotices.conditionChanged(condition);
+  });
+}
 
 void ChatClient::keepHistoryAs(const history::HistorySettings* settings) { parts_->keeper.setSettings(settings); }
 

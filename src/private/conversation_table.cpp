@@ -136,6 +136,16 @@ void ConversationTable::markUndelivered() {
   state_->forEachOpen([](ConversationWindow& window) { window.markUndelivered(); });
 }
 
+bool ConversationTable::tellNotice(const QString& notice) {
+  bool told = false;
+  state_->forEachOpen([&](ConversationWindow& window) {
+    if (!window.view()) return;
+    AddNoticeLine(window.transcript(), notice);
+    told = true;
+  });
+  return told;
+}
+
 void ConversationTable::connectionBack(std::chrono::seconds away) {
   state_->forEachOpen([&](ConversationWindow& window) { window.connectionBack(away); });
 }

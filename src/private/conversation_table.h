@@ -40,6 +40,8 @@ class ConversationTable {
   void connectionLost(bool reconnecting);
   void markUndelivered();
   void connectionBack(std::chrono::seconds away);
+  // A notice of the client's own for every open window; true if there was one.
+  bool tellNotice(const QString& notice);
 
  private:
   struct State;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <tuple>
 
@@ -165,6 +167,38 @@ TEST_F(KeptLines, AConversationWithNothingKeptOffersNothing) {
   fake::FakeEarlierTranscript& earlier = toolkit.messageWindows().front()->earlier;
   ASSERT_TRUE(waitUntil([&] { return earlier.told > 0; }));
   EXPECT_FALSE(earlier.available);
+}
+
+// A file a newer version wrote is read, never written: the user is told so,
+// once, in the window they are in, or with none open, in a message box.
+class HistoryTold : public HistoryFixture, protected LoggedInClient {
+ protected:
+  void openANewerVersionsFile() {
+    open();
+    close();
+    ASSERT_EQ(connect().exec("PRAGMA user_version = 99"), SQLITE_OK);
+    client.keepHistoryIn(&open());
+  }
+  ~HistoryTold() override { client.keepHistoryIn(nullptr); }
+  QStringList messageBoxes() const { return toolkit.log.matching("MsgBox="); }
+};
+
+TEST_F(HistoryTold, AFaultIsToldOnceInTheWindowTheUserIsIn) {
+  join("Lobby");
+  openANewerVersionsFile();
+  const QString told = notices::historyCondition(history::HistoryCondition::NewerVersion);
+  ASSERT_TRUE(waitUntil([&] { return transcript().contains(told); }));
+  socket.arrive(roomMessagePacket("Ann", "later", "Lobby"));  // a marker: nothing more was told before it
+  EXPECT_TRUE(transcript().endsWith(told + "\r\n" + "Ann: later\r\n"));
+  EXPECT_EQ(transcript().count(told), 1);
+  EXPECT_EQ(messageBoxes(), QStringList());
+}
+
+TEST_F(HistoryTold, AFaultWithNoWindowOpenIsToldInAMessageBox) {
+  openANewerVersionsFile();
+  ASSERT_TRUE(waitUntil([&] { return !messageBoxes().isEmpty(); }));
+  EXPECT_EQ(messageBoxes().size(), 1);
+  EXPECT_TRUE(messageBoxes().front().contains("newer version of Yarnek Chat")) << messageBoxes().front().toStdString();
 }
 
 }  // namespace
