@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
       client.keepHistoryIn(history.get());
     });
   }
+  // Everything shown is written out as soon as the program is told to end,
+  // before its windows are torn down.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
+    client.keepHistoryIn(nullptr);
+    history.reset();
+  });
   const int status = toolkit.exec();
   client.keepHistoryIn(nullptr);
   return status;
