@@ -42,6 +42,9 @@ class HistoryFixture : public ::testing::Test {
   // Lines in the file as another process sees them; -1 if it cannot be read.
   std::int64_t storedLines() const;
 
+  // True once every stored line is in the words index.
+  bool waitUntilIndexed();
+
   history::HistoryPage page(const history::Conversation& conversation, std::int64_t beforeId, int limit);
   QList<history::KeptLine> search(const QString& words);
   // Every line of the conversation, paged back to its start.

@@ -1,6 +1,8 @@
 #include "ui/qt/storage/history_reader.h"
 
 #include "ui/qt/storage/history_file.h"
+#include "ui/qt/storage/line_block.h"
+#include "ui/qt/storage/line_words.h"
 #include "ui/qt/storage/sqlite_connection.h"
 
 #include <QRegularExpression>
@@ -16,22 +18,28 @@ using history::KeptLine;
 
 namespace {
 
-constexpr const char* kLineColumns =
-    "line.id, line.shown_at, conversation.server, conversation.kind, conversation.name, "
-    "line.nickname, line.own, line.kind, line.text";
+history::KeptLine keptLine(std::int64_t id, const history::Conversation& conversation, const BlockLine& line) {
+  KeptLine kept;
+  kept.id = id;
+  kept.shownAt = line.shownAt;
+  kept.conversation = conversation;
+  kept.nickname = line.nickname;
+  kept.own = line.own;
+  kept.kind = line.kind;
+  kept.text = line.text;
+  return kept;
+}
 
-KeptLine readLine(const Statement& row) {
-  KeptLine line;
-  line.id = row.columnInt(0);
-  line.shownAt = row.columnInt(1);
-  line.conversation.server = row.columnText(2);
-  line.conversation.kind = static_cast<history::ConversationKind>(row.columnInt(3));
-  line.conversation.name = row.columnText(4);
-  line.nickname = row.columnText(5);
-  line.own = row.columnInt(6) != 0;
-  line.kind = static_cast<history::LineKind>(row.columnInt(7));
-  line.text = row.columnText(8);
-  return line;
+// A search's hits in one block, newest first, up to `limit` in all.
+void matchingLines(const Statement& row, const LineWords& words, int limit, QList<KeptLine>& found) {
+  const history::Conversation conversation{row.columnText(2), static_cast<history::ConversationKind>(row.columnInt(3)),
+                                           row.columnText(4)};
+  QList<KeptLine> inBlock;
+  forEachLine(row.columnBlob(1), [&](int index, const BlockLine& line) {
+    if (words.matches(line.text)) inBlock.append(keptLine(row.columnInt(0) + index, conversation, line));
+    return true;
+  });
+  for (auto line = inBlock.crbegin(); line != inBlock.crend() && found.size() < limit; ++line) found.append(*line);
 }
 
 }  // namespace
@@ -114,13 +122,12 @@ void HistoryReader::pageBefore(const history::Conversation& conversation, std::i
     history::HistoryPage page;
     const Connection& db = queries.db();
     int rc = SQLITE_OK;
-    // One more than asked for tells whether there are earlier lines.
-    Statement rows = db ? db.prepare((std::string("SELECT ") + kLineColumns +
-                                      " FROM line JOIN conversation ON conversation.id = line.conversation"
-                                      " WHERE line.conversation = (SELECT id FROM conversation"
-                                      "   WHERE server = ? AND kind = ? AND name = ?)"
-                                      " AND line.id < ? ORDER BY line.id DESC LIMIT ?")
-                                         .c_str(),
+    // Blocks from the newest down, through the conversation's index, until
+    // one more line than asked for tells whether there are earlier ones.
+    Statement rows = db ? db.prepare("SELECT block.id, block.lines FROM block"
+                                     " WHERE block.conversation = (SELECT id FROM conversation"
+                                     "   WHERE server = ? AND kind = ? AND name = ?)"
+                                     " AND block.id < ? ORDER BY block.id DESC",
                                      rc)
                         : Statement();
     if (rows) {
@@ -128,16 +135,27 @@ void HistoryReader::pageBefore(const history::Conversation& conversation, std::i
       rows.bind(2, static_cast<std::int64_t>(conversation.kind));
       rows.bind(3, conversation.name);
       rows.bind(4, beforeId);
-      rows.bind(5, std::int64_t{limit} + 1);
-      while ((rc = rows.step()) == SQLITE_ROW) page.lines.append(readLine(rows));
-      if (rc != SQLITE_DONE) {
-        queries.failed();
-        page.lines.clear();
+      QList<KeptLine> newestFirst;
+      while (newestFirst.size() <= limit && (rc = rows.step()) == SQLITE_ROW) {
+        const std::int64_t first = rows.columnInt(0);
+        QList<KeptLine> inBlock;
+        forEachLine(rows.columnBlob(1), [&](int index, const BlockLine& line) {
+          if (first + index >= beforeId) return false;
+          inBlock.append(keptLine(first + index, conversation, line));
+          return true;
+        });
+        for (auto line = inBlock.crbegin(); line != inBlock.crend() && newestFirst.size() <= limit; ++line) {
+          newestFirst.append(*line);
+        }
       }
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        queries.failed();
+        newestFirst.clear();
+      }
+      page.hasEarlier = newestFirst.size() > limit;
+      if (page.hasEarlier) newestFirst.removeLast();
+      page.lines = QList<KeptLine>(newestFirst.crbegin(), newestFirst.crend());
     }
-    page.hasEarlier = page.lines.size() > limit;
-    if (page.hasEarlier) page.lines.removeLast();
-    std::reverse(page.lines.begin(), page.lines.end());
     done(std::move(page));
   });
 }
@@ -148,33 +166,61 @@ void HistoryReader::search(const history::HistoryQuery& query, std::function<voi
     std::lock_guard lock(mutex_);
     if (searching_) sqlite3_interrupt(searching_);
   }
-  push([this, serial, expression = wordsExpression(query.words), limit = query.limit,
+  push([this, serial, expression = wordsExpression(query.words), words = query.words, limit = query.limit,
         done = std::move(done)](Queries& queries) {
     if (serial != latestSearch_.load() || expression.isEmpty()) return;
+    const LineWords lineWords(words);
     const Connection& db = queries.db();
-    if (!db) return done({});
+    if (!db || lineWords.isEmpty()) return done({});
+    // The newest blocks are not in the words index yet: they are read
+    // whole, then the index finds the older ones that hold every word.
+    constexpr const char* kColumns =
+        "block.id, block.lines, conversation.server, conversation.kind, conversation.name";
     int rc = SQLITE_OK;
-    Statement rows = db.prepare((std::string("SELECT ") + kLineColumns +
-                                 " FROM line_words JOIN line ON line.id = line_words.rowid"
-                                 " JOIN conversation ON conversation.id = line.conversation"
-                                 " WHERE line_words MATCH ? ORDER BY line_words.rowid DESC LIMIT ?")
-                                    .c_str(),
-                                rc);
-    if (!rows) return done({});
-    rows.bind(1, expression);
-    rows.bind(2, std::int64_t{limit});
+    Statement recent = db.prepare((std::string("SELECT ") + kColumns +
+                                   " FROM block JOIN conversation ON conversation.id = block.conversation"
+                                   " WHERE block.id >= (SELECT through FROM words_done) ORDER BY block.id DESC")
+                                      .c_str(),
+                                  rc);
+    Statement indexed = rc == SQLITE_OK
+                            ? db.prepare((std::string("SELECT ") + kColumns +
+                                          " FROM block_words JOIN block ON block.id = block_words.rowid"
+                                          " JOIN conversation ON conversation.id = block.conversation"
+                                          " WHERE block_words MATCH ? AND block_words.rowid <"
+                                          " (SELECT through FROM words_done) ORDER BY block_words.rowid DESC")
+                                             .c_str(),
+                                         rc)
+                            : Statement();
+    if (!recent || !indexed) return done({});
+    indexed.bind(1, expression);
     {
       std::lock_guard lock(mutex_);
       searching_ = db.get();
     }
     QList<KeptLine> found;
-    while ((rc = rows.step()) == SQLITE_ROW) found.append(readLine(rows));
+    // Both in one read transaction, so a block the index takes meanwhile is read once.
+    rc = db.exec("BEGIN");
+    for (Statement* rows : {&recent, &indexed}) {
+      while (rc == SQLITE_OK && found.size() < limit && serial == latestSearch_.load()) {
+        const int step = rows->step();
+        if (step == SQLITE_ROW) {
+          matchingLines(*rows, lineWords, limit, found);
+        } else {
+          rc = step == SQLITE_DONE ? SQLITE_DONE : step;
+        }
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    recent.reset();
+    indexed.reset();
+    db.exec("COMMIT");
     {
       std::lock_guard lock(mutex_);
       searching_ = nullptr;
     }
     if (primaryCode(rc) == SQLITE_INTERRUPT || serial != latestSearch_.load()) return;
-    done(rc == SQLITE_DONE ? found : QList<KeptLine>());
+    if (rc != SQLITE_OK) queries.failed();
+    done(rc == SQLITE_OK ? found : QList<KeptLine>());
   });
 }
 

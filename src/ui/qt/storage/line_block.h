@@ -1,0 +1,56 @@
+#pragma once
+// Lines of one conversation kept together as one row: a run of consecutive
+// lines packed into a blob, so that keeping a line costs an append to a
+// buffer and the file a row (and an index entry) per run rather than per line.
+//
+// Each line is: the time it was shown, as the difference from the line
+// before (zigzag varint); a byte with its kind, whether it is the user's own
+// and whether its nickname is the line before's; the nickname unless it is
+// (varint length, UTF-8); the text (varint length, UTF-8).
+
+#include "history/kept_line.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringEncoder>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace yarnek::storage {
+
+class BlockBuilder {
+ public:
+  void append(const history::KeptLine& line);
+
+  const std::string& bytes() const { return bytes_; }
+  int lines() const { return lines_; }
+
+ private:
+  void appendText(const QString& text);
+
+  std::string bytes_;
+  int lines_ = 0;
+  std::int64_t lastShown_ = 0;
+  QString lastNickname_;
+  QStringEncoder utf8_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+// One line as a block holds it: everything but its id and its conversation.
+struct BlockLine {
+  std::int64_t shownAt = 0;
+  history::LineKind kind = history::LineKind::Message;
+  bool own = false;
+  QString nickname;
+  QString text;
+};
+
+// Calls `each` with the block's lines in order, with their index in it, until
+// it returns false. False if the blob ends in the middle of a line.
+bool forEachLine(QByteArrayView blob, const std::function<bool(int, const BlockLine&)>& each);
+
+// The lines' texts, one a line: what the words index reads of a block.
+QString blockText(QByteArrayView blob);
+
+}  // namespace yarnek::storage
