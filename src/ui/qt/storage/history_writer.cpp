@@ -22,9 +22,10 @@ constexpr std::size_t kBlockBytes = 16 * 1024;
 // Past this much waiting, the writer starts without waiting for its next
 // commit time, so a flood is held in memory only a little at a time.
 constexpr std::size_t kWakeBytes = 256 * 1024;
-// Blocks the words index takes in one transaction, between which new lines
-// go first.
-constexpr int kIndexBlocks = 16;
+// Blocks the words index takes in one transaction (tens of milliseconds'
+// work), between which new lines go first. Fewer would leave it many small
+// segments to merge.
+constexpr int kIndexBlocks = 256;
 // Conversation ids kept at hand; past it the cache starts again, so memory
 // stays bounded however many conversations the history holds.
 constexpr qsizetype kMaxCachedConversations = 1024;
@@ -127,7 +128,7 @@ class HistoryWriter::Batch {
         }
         through = blocks.columnInt(0) + 1;
         words.bind(1, blocks.columnInt(0));
-        words.bind(2, blockText(blocks.columnBlob(1)));
+        words.bindUtf8(2, blockText(blocks.columnBlob(1)));
         rc = words.step();
         words.reset();
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -177,7 +178,7 @@ class HistoryWriter::Batch {
     indexed.bind(1, id);
     while ((rc = indexed.step()) == SQLITE_ROW) {
       unindex.bind(1, indexed.columnInt(0));
-      unindex.bind(2, blockText(indexed.columnBlob(1)));
+      unindex.bindUtf8(2, blockText(indexed.columnBlob(1)));
       rc = unindex.step();
       unindex.reset();
       if (rc != SQLITE_DONE) return rc;

@@ -36,11 +36,17 @@ class Reader {
     value = static_cast<unsigned char>(*at_++);
     return true;
   }
-  bool text(QString& value) {
+  bool bytes(QByteArrayView& value) {
     std::uint64_t size = 0;
     if (!varint(size) || size > std::uint64_t(end_ - at_)) return false;
-    value = QString::fromUtf8(at_, static_cast<qsizetype>(size));
+    value = QByteArrayView(at_, static_cast<qsizetype>(size));
     at_ += size;
+    return true;
+  }
+  bool text(QString& value) {
+    QByteArrayView utf8;
+    if (!bytes(utf8)) return false;
+    value = QString::fromUtf8(utf8);
     return true;
   }
 
@@ -102,13 +108,22 @@ bool forEachLine(QByteArrayView blob, const std::function<bool(int, const BlockL
   return true;
 }
 
-QString blockText(QByteArrayView blob) {
-  QString text;
-  forEachLine(blob, [&](int index, const BlockLine& line) {
-    if (index > 0) text += QLatin1Char('\n');
-    text += line.text;
-    return true;
-  });
+QByteArray blockText(QByteArrayView blob) {
+  // Straight from the block's bytes: the texts are never decoded.
+  QByteArray text;
+  text.reserve(blob.size());
+  Reader reader(blob);
+  while (!reader.atEnd()) {
+    std::uint64_t delta = 0;
+    unsigned flags = 0;
+    QByteArrayView nickname;
+    QByteArrayView line;
+    if (!reader.varint(delta) || !reader.byte(flags)) break;
+    if ((flags & kSameNicknameBit) == 0 && !reader.bytes(nickname)) break;
+    if (!reader.bytes(line)) break;
+    if (!text.isEmpty()) text += '\n';
+    text += line;
+  }
   return text;
 }
 

@@ -10,6 +10,7 @@
 
 #include "history/kept_line.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringEncoder>
@@ -50,7 +51,8 @@ struct BlockLine {
 // it returns false. False if the blob ends in the middle of a line.
 bool forEachLine(QByteArrayView blob, const std::function<bool(int, const BlockLine&)>& each);
 
-// The lines' texts, one a line: what the words index reads of a block.
-QString blockText(QByteArrayView blob);
+// The lines' texts, one a line, in UTF-8 as the block holds them: what the
+// words index reads of a block.
+QByteArray blockText(QByteArrayView blob);
 
 }  // namespace yarnek::storage

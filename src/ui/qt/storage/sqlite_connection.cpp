@@ -50,6 +50,10 @@ void Statement::bind(int index, const QString& value) {
   sqlite3_bind_text16(stmt_.get(), index, value.utf16(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
 }
 
+void Statement::bindUtf8(int index, QByteArrayView text) {
+  sqlite3_bind_text64(stmt_.get(), index, text.data(), std::uint64_t(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 void Statement::bindBlob(int index, const void* data, std::size_t size) {
   sqlite3_bind_blob64(stmt_.get(), index, data, size, SQLITE_STATIC);
 }

@@ -49,6 +49,7 @@ class Statement {
 
   void bind(int index, std::int64_t value);
   void bind(int index, const QString& value);
+  void bindUtf8(int index, QByteArrayView text);
   // The bytes must outlive the statement's next step.
   void bindBlob(int index, const void* data, std::size_t size);
   int step();  // SQLITE_ROW, SQLITE_DONE or the error
