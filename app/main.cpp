@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
     if (!historyWindow) historyWindow = std::make_unique<yarnek::qtui::HistoryWindow>(history.get(), *keeping);
     historyWindow->present();
   });
+  // Everything shown is written out as soon as the program is told to end,
+  // before its windows are torn down; the History window, which asks the
+  // store, goes first.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
+    historyWindow.reset();
+    client.keepHistoryIn(nullptr);
+    history.reset();
+  });
   const int status = toolkit.exec();
   historyWindow.reset();
   client.keepHistoryIn(nullptr);

@@ -1,5 +1,5 @@
 // The history store on a real file: what appending costs the GUI thread and
-// how fast the writer keeps up, how long a page back takes once the file
+// how fast the writer keeps up, what writing the words index costs later, how long a page back takes once the file
 // holds a million lines (at the newest, the middle and the oldest page of a
 // conversation), and the file's size per line of text.
 //
@@ -60,7 +60,7 @@ history::KeptLine lineNumber(int n) {
 std::int64_t newestStored(const QString& folder) {
   int rc = 0;
   const storage::Connection db = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
-  return db ? db.queryInt("SELECT coalesce(max(id), 0) FROM line", 0) : 0;
+  return db ? db.queryInt("SELECT coalesce((SELECT id + count - 1 FROM block ORDER BY id DESC LIMIT 1), 0)", 0) : 0;
 }
 
 double milliseconds(std::int64_t nanoseconds) { return nanoseconds / 1e6; }
@@ -88,7 +88,7 @@ Timing timePages(storage::SqliteHistoryStore& store, std::int64_t beforeId) {
 std::int64_t idAt(const QString& folder, double fraction) {
   int rc = 0;
   const storage::Connection db = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
-  const std::int64_t newest = db.queryInt("SELECT max(id) FROM line");
+  const std::int64_t newest = db.queryInt("SELECT id + count - 1 FROM block ORDER BY id DESC LIMIT 1");
   return std::max<std::int64_t>(kPageLines * 20, static_cast<std::int64_t>(newest * (1 - fraction)));
 }
 
@@ -129,6 +129,23 @@ int main(int argc, char** argv) {
   std::printf("  whole process per line:        %.1f us (CPU, writer thread included)\n", processCpu * 1e6 / lines);
   std::printf("  append throughput:             %.0f lines/s (appended to committed)\n", lines / seconds);
 
+  {
+    // The words index is written once the history is quiet: here at once,
+    // timed until it holds every block.
+    storage::StoreSettings settings;
+    settings.indexDelay = std::chrono::milliseconds(0);
+    const double indexCpuBefore = bench::cpuSeconds();
+    const auto indexStart = bench::monotonicNanoseconds();
+    storage::SqliteHistoryStore store(folder, settings);
+    int rc = 0;
+    const storage::Connection db =
+        storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+    while (db.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) != 0)
+      QThread::msleep(5);
+    std::printf("  words index, written when quiet: %.2f us per line (CPU), %.0f lines/s\n",
+                (bench::cpuSeconds() - indexCpuBefore) * 1e6 / lines,
+                lines / ((bench::monotonicNanoseconds() - indexStart) / 1e9));
+  }
   {
     storage::SqliteHistoryStore store(folder);
     std::printf("  page back, %d lines, %d pages each, at %d stored lines (median / worst):\n", kPageLines,

@@ -7,13 +7,19 @@
 // While in the room it measures how late a 10 ms timer fires (how long the
 // window could not answer input). When the flood server has its probe reply
 // it closes the connection and the login window's status reads
-// "Connection Error": the flood's figures are taken, then the driver finds
-// and scrolls in the transcript (TranscriptFindProbe), prints its lines and
-// ends the process:
+// "Connection Error": the flood's memory figures are taken, then the driver
+// finds and scrolls in the transcript (TranscriptFindProbe) and asks the
+// program to end. The program closes its history first (main.cpp, on
+// aboutToQuit), which writes every line it was given; only then does the
+// driver read the CPU, print its lines and end the process:
 //   FLOOD cpu=<s> flood_cpu=<s> hwm_kib=<KiB> rss_joined_kib=<KiB> rss_end_kib=<KiB> lines=<n>
 //         text_bytes=<bytes> worst_gap_ms=<ms>
 //   FIND ... (see transcript_find_probe.h; left out, and the reason on the
 //         error output, when finding went wrong)
+// cpu is the whole process's from its start, flood_cpu from joining the
+// room; both run until the history is closed, so they hold the writer's work
+// on the flood, and both leave out what the threads still running at the end
+// spent after the flood (finding, scrolling, ending).
 // text_bytes is what the flood's lines take in Windows-1252 (one byte a
 // character, line breaks not counted): what the memory they added is set against.
 //
@@ -37,7 +43,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -113,7 +121,7 @@ class FloodDriver : public QObject {
         }
         break;
       case Step::Find:
-        if (find_->onTick(gap - tick_.intervalAsDuration().count() * 1000000LL)) report();
+        if (find_->onTick(gap - tick_.intervalAsDuration().count() * 1000000LL)) end();
         break;
     }
   }
@@ -124,30 +132,52 @@ class FloodDriver : public QObject {
     return nullptr;
   }
 
-  // Before finding, and before text() in report() builds a copy of the whole transcript.
+  // Before finding, and before text() in end() builds a copy of the whole transcript.
   void floodOver() {
-    cpu_ = bench::cpuSeconds();
+    threadsAtFloodOver_ = bench::threadsCpuNanoseconds();
+    cpuAtFloodOver_ = bench::cpuSeconds();
     peak_ = bench::peakResidentKiB();
     end_ = bench::residentKiB();
   }
 
-  void report() {
-    long lines = 0;
-    qint64 textBytes = 0;
+  // Connected only now, so that it runs after main.cpp's own handler has
+  // closed the history (a signal calls its slots in the order they were connected).
+  void end() {
+    countLines();
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      // What the threads still running did after the flood is the probe's
+      // and the ending's; what the threads that ended meanwhile (the
+      // history's) did is the flood's.
+      const double cpuNow = bench::cpuSeconds();
+      std::int64_t sinceFlood = 0;
+      for (const auto& [tid, used] : bench::threadsCpuNanoseconds()) {
+        const auto before = threadsAtFloodOver_.find(tid);
+        sinceFlood += used - (before == threadsAtFloodOver_.end() ? 0 : before->second);
+      }
+      cpu_ = std::min(cpuNow, std::max(cpuAtFloodOver_, cpuNow - double(sinceFlood) / 1e9));
+      report();
+    });
+    QCoreApplication::quit();
+  }
+
+  void countLines() {
     if (transcript_) {
       const QString text = transcript_->text();
       QString prefix = sender_;
       prefix += QStringLiteral(": ");
       for (QStringView line : QStringView(text).tokenize(u"\r\n")) {
         if (!line.startsWith(prefix)) continue;
-        ++lines;
-        textBytes += line.size();
+        ++lines_;
+        textBytes_ += line.size();
       }
     }
+  }
+
+  void report() {
     std::printf(
         "FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld rss_end_kib=%ld lines=%ld text_bytes=%lld "
         "worst_gap_ms=%.1f\n",
-        cpu_, cpu_ - floodCpuStart_, peak_, rssJoined_, end_, lines, static_cast<long long>(textBytes),
+        cpu_, cpu_ - floodCpuStart_, peak_, rssJoined_, end_, lines_, static_cast<long long>(textBytes_),
         std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
     if (find_->error().isEmpty())
       std::printf("%s\n", qPrintable(find_->figuresLine()));
@@ -168,7 +198,11 @@ class FloodDriver : public QObject {
   double floodCpuStart_ = 0;
   long rssJoined_ = 0;
   qint64 worstGap_ = 0;
+  std::map<long, std::int64_t> threadsAtFloodOver_;
+  double cpuAtFloodOver_ = 0;
   double cpu_ = 0;
+  long lines_ = 0;
+  qint64 textBytes_ = 0;
   long peak_ = 0;
   long end_ = 0;
   std::unique_ptr<bench::TranscriptFindProbe> find_;

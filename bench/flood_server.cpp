@@ -18,22 +18,26 @@ constexpr int kSettleMs = 300;
 
 }  // namespace
 
+QString FloodServer::room() { return kRoom; }
+
+QString FloodServer::message(int i, int lines) {
+  QString message = QStringLiteral("message number ");
+  message += QString::number(i);
+  message += QStringLiteral(" of the flood, short as chat lines go");
+  if (i == 0) {
+    message += u' ';
+    message += kFirstLineWord;
+  }
+  if (i == 0 || i == lines / 2 || i == lines - 1) {
+    message += u' ';
+    message += kMarkedLinesWord;
+  }
+  return message;
+}
+
 FloodServer::FloodServer(const QHostAddress& address, int lines, QString sender) : address_(address) {
   QString text;
-  for (int i = 0; i < lines; ++i) {
-    QString message = QStringLiteral("message number ");
-    message += QString::number(i);
-    message += QStringLiteral(" of the flood, short as chat lines go");
-    if (i == 0) {
-      message += u' ';
-      message += kFirstLineWord;
-    }
-    if (i == 0 || i == lines / 2 || i == lines - 1) {
-      message += u' ';
-      message += kMarkedLinesWord;
-    }
-    text += MakeRoomMessagePacket(sender, message, kRoom);
-  }
+  for (int i = 0; i < lines; ++i) text += MakeRoomMessagePacket(sender, message(i, lines), kRoom);
   text += server::MakeProbePacket();
   flood_ = encodeWindows1252(text);
   QObject::connect(&listener_, &QTcpServer::newConnection, this, [this] { accept(); });

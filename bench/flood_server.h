@@ -23,6 +23,10 @@ class FloodServer : public QObject {
  public:
   FloodServer(const QHostAddress& address, int lines, QString sender);
 
+  // The room the flood goes to, and its message number `i` of `lines`.
+  static QString room();
+  static QString message(int i, int lines);
+
   bool listen(quint16 port);
   QString errorString() const { return listener_.errorString(); }
   bool done() const { return done_; }

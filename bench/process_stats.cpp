@@ -1,9 +1,11 @@
 #include "process_stats.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -74,6 +76,24 @@ std::int64_t threadCpuNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::map<long, std::int64_t> threadsCpuNanoseconds() {
+  std::map<long, std::int64_t> threads;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return threads;
+  while (const dirent* entry = readdir(tasks)) {
+    char* end = nullptr;
+    const long tid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    // The kernel's CPU clock of one thread (what pthread_getcpuclockid
+    // makes): its id inverted, shifted past the per-thread scheduler clock's bits.
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+    timespec used{};
+    if (clock_gettime(clock, &used) == 0) threads[tid] = std::int64_t(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+  }
+  closedir(tasks);
+  return threads;
 }
 
 std::int64_t monotonicNanoseconds() {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 
 namespace yarnek::bench {
 
@@ -21,6 +22,8 @@ long peakResidentKiBOf(pid_t pid);
 // CPU time of the calling thread in nanoseconds: what a step cost, apart
 // from the time other processes had the core meanwhile.
 std::int64_t threadCpuNanoseconds();
+// The CPU time of each live thread of this process, in nanoseconds, by thread id.
+std::map<long, std::int64_t> threadsCpuNanoseconds();
 // CLOCK_MONOTONIC in nanoseconds: the same clock in every process of the machine.
 std::int64_t monotonicNanoseconds();
 

@@ -45,6 +45,22 @@ class HistoryControls : public HistoryFixture {
     EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
     return answer.value_or(QList<Conversation>{});
   }
+
+  // Opens the store and keeps `lines` of one conversation in a single
+  // block, the way a busy room's lines are kept, and in the words index.
+  QList<KeptLine> openWithOneBlock(const QList<KeptLine>& lines) {
+    // The lines wait together for the commit after this one.
+    storage::StoreSettings settings = quickSettings();
+    settings.commitInterval = std::chrono::seconds(1);
+    open(settings);
+    store().append(said(kGames, QStringLiteral("Bob"), kFirstDay, QStringLiteral("first")));
+    EXPECT_TRUE(waitUntil([&] { return storedLines() == 1; }));
+    for (const KeptLine& line : lines) store().append(line);
+    EXPECT_TRUE(waitUntil([&] { return storedLines() == 1 + lines.size(); }));
+    EXPECT_EQ(connect().queryInt("SELECT count(*) FROM block"), 2);
+    EXPECT_TRUE(waitUntilIndexed());
+    return everyLine(lines.first().conversation, 10);
+  }
 };
 
 struct FilterCase {
@@ -126,6 +142,20 @@ TEST_F(HistoryControls, PagesForwardFromALineWithoutGapOrOverlapAndSayWhenTheyRe
   EXPECT_TRUE(pageAfter(kAnn, 0, 2).lines.isEmpty());
 }
 
+TEST_F(HistoryControls, PagesForwardFromALineInsideABlock) {
+  QList<KeptLine> lines;
+  for (int n = 0; n < 4; ++n) lines << keptLine(kLobby, n);
+  const QList<KeptLine> kept = openWithOneBlock(lines);
+  ASSERT_EQ(kept.size(), 4);
+
+  const history::HistoryPage first = pageAfter(kLobby, kept[0].id, 2);
+  EXPECT_EQ(first.lines, kept.mid(1, 2));
+  EXPECT_TRUE(first.hasLater);
+  const history::HistoryPage last = pageAfter(kLobby, kept[2].id, 2);
+  EXPECT_EQ(last.lines, kept.mid(3));
+  EXPECT_FALSE(last.hasLater);
+}
+
 TEST_F(HistoryControls, ListsTheConversationsThatHaveLines) {
   openWith({keptLine(kLobby, 1), keptLine(kAnn, 2), keptLine(kLobbyThere, 3), keptLine(kLobby, 4)});
   QList<Conversation> found = conversations();
@@ -144,6 +174,7 @@ TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComes
   KeptLine secret = said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("zebracorn"));
   KeptLine other = said(kAnn, QStringLiteral("Ann"), kFirstDay, QStringLiteral("quagmirelike"));
   openWith({secret, other});
+  ASSERT_TRUE(waitUntilIndexed());  // the words index holds the words too
   ASSERT_TRUE(folderHolds("zebracorn"));
 
   store().forgetAll();
@@ -163,6 +194,7 @@ TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
   openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),
         said(kAnn, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("quagmirelike")),
         said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("recent"))});
+  ASSERT_TRUE(waitUntilIndexed());
   store().forgetShownBefore(kFirstDay);
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   close();
@@ -175,6 +207,31 @@ TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
   store().append(said(kAnn, QStringLiteral("Ann"), kFirstDay + 1, QStringLiteral("again")));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
   EXPECT_EQ(texts(everyLine(kAnn, 10)), QStringList({"Ann: again"}));
+}
+
+TEST_F(HistoryControls, ForgettingWhatIsOlderRewritesWhatIsLeftOfABlockItSplits) {
+  // Lines of one room on either side of the moment, the clock set back once.
+  const QList<KeptLine> kept =
+      openWithOneBlock({said(kLobby, QStringLiteral("Ann"), kFirstDay - 2, QStringLiteral("zebracorn")),
+                        said(kLobby, QStringLiteral("Ann"), kFirstDay, QStringLiteral("recent")),
+                        said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("quagmirelike")),
+                        said(kLobby, QStringLiteral("Ann"), kFirstDay + 1, QStringLiteral("later"))});
+  ASSERT_EQ(kept.size(), 4);
+  ASSERT_TRUE(folderHolds("zebracorn"));
+
+  store().forgetShownBefore(kFirstDay);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 3; }));
+  ASSERT_TRUE(waitUntilIndexed());
+  close();
+  EXPECT_FALSE(folderHolds("zebracorn"));
+  EXPECT_FALSE(folderHolds("quagmirelike"));
+  open();
+  // Each line left keeps its id, and is found once by its words.
+  EXPECT_EQ(everyLine(kLobby, 10), QList<KeptLine>({kept[1], kept[3]}));
+  EXPECT_EQ(search(QStringLiteral("recent")), QList<KeptLine>({kept[1]}));
+  EXPECT_EQ(search(QStringLiteral("later")), QList<KeptLine>({kept[3]}));
+  EXPECT_TRUE(search(QStringLiteral("zebracorn")).isEmpty());
+  EXPECT_TRUE(search(QStringLiteral("quagmirelike")).isEmpty());
 }
 
 class HistoryExport : public HistoryControls {

@@ -105,7 +105,7 @@ TEST_F(HistoryFaults, AFileAnotherCopyHoldsLockedIsWrittenOnceItLetsGo) {
   open();
   for (int n = 1; n <= 20; ++n) store().append(keptLine(kRoom, n));
   ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
-  EXPECT_EQ(other.queryInt("SELECT count(*) FROM line"), 1);
+  EXPECT_EQ(other.queryInt("SELECT sum(count) FROM block"), 1);
   ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 
   EXPECT_TRUE(waitUntil([&] { return storedLines() == 21; })) << storedLines();
@@ -162,9 +162,10 @@ TEST_F(HistoryFaults, AFullFileHoldsTheLinesUntilRoomIsMade) {
   close();
   {
     const storage::Connection db = connect();
+    // Blocks of no lines, below the store's ids, fill the file.
     ASSERT_EQ(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                      " INSERT INTO line (conversation, shown_at, kind, own, nickname, text)"
-                      " SELECT 1, i, 0, 0, 'filler', hex(randomblob(200)) FROM n"),
+                      " INSERT INTO block (id, conversation, count, earliest, latest, lines)"
+                      " SELECT -i, 1, 0, 0, 0, randomblob(400) FROM n"),
               SQLITE_OK);
   }
   storage::StoreSettings settings = quickSettings();
@@ -173,22 +174,20 @@ TEST_F(HistoryFaults, AFullFileHoldsTheLinesUntilRoomIsMade) {
   ASSERT_TRUE(waitForCondition(HistoryCondition::Writing));
   for (int n = 1; n <= 300; ++n) store().append(keptLine(kRoom, n));
   ASSERT_TRUE(waitForCondition(HistoryCondition::DiskFull));
-  EXPECT_LT(storedLines(), 2301);  // the first few may fit in the last page's free space
+  EXPECT_LT(storedLines(), 301);  // the first few may fit in the last page's free space
 
-  ASSERT_EQ(connect().exec("DELETE FROM line WHERE nickname = 'filler'"), SQLITE_OK);
+  ASSERT_EQ(connect().exec("DELETE FROM block WHERE count = 0"), SQLITE_OK);
   EXPECT_TRUE(waitUntil([&] { return storedLines() == 301; })) << storedLines();
   EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::Writing, HistoryCondition::DiskFull, HistoryCondition::Writing}));
 }
 
-TEST(HistoryTwoCopies, TwoStoresOnOneFileBothKeepEveryLine) {
-  QTemporaryDir dir;
-  const QString folder = dir.path() + QStringLiteral("/data");
+TEST_F(HistoryFaults, TwoStoresOnOneFileBothKeepEveryLine) {
   constexpr int kLines = 1000;
   {
     storage::StoreSettings settings = quickSettings();
     settings.busyTimeout = std::chrono::milliseconds(2000);
-    storage::SqliteHistoryStore first(folder, settings);
-    storage::SqliteHistoryStore second(folder, settings);
+    storage::SqliteHistoryStore first(folder(), settings);
+    storage::SqliteHistoryStore second(folder(), settings);
     for (int n = 0; n < kLines; ++n) {
       history::KeptLine line = keptLine(kRoom, n);
       line.nickname = QStringLiteral("first");
@@ -197,16 +196,14 @@ TEST(HistoryTwoCopies, TwoStoresOnOneFileBothKeepEveryLine) {
       second.append(line);
     }
   }
-  int rc = 0;
-  const storage::Connection db = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
-  ASSERT_TRUE(db);
+  open();
+  const QList<history::KeptLine> lines = everyLine(kRoom, 300);
   for (const char* copy : {"first", "second"}) {
-    storage::Statement rows = db.prepare("SELECT shown_at FROM line WHERE nickname = ? ORDER BY id", rc);
-    rows.bind(1, QString::fromLatin1(copy));
     std::int64_t expected = keptLine(kRoom, 0).shownAt;
     int count = 0;
-    while (rows.step() == SQLITE_ROW) {
-      EXPECT_EQ(rows.columnInt(0), expected++) << copy;
+    for (const history::KeptLine& line : lines) {
+      if (line.nickname != QLatin1String(copy)) continue;
+      EXPECT_EQ(line.shownAt, expected++) << copy;
       ++count;
     }
     EXPECT_EQ(count, kLines) << copy;

@@ -21,6 +21,7 @@ storage::StoreSettings quickSettings() {
   settings.busyTimeout = 50ms;
   settings.retryInterval = 10ms;
   settings.commitInterval = 5ms;
+  settings.indexDelay = 0ms;
   return settings;
 }
 
@@ -76,9 +77,16 @@ storage::Connection HistoryFixture::connect() const {
   return db;
 }
 
+bool HistoryFixture::waitUntilIndexed() {
+  return waitUntil([&] {
+    const storage::Connection db = connect();
+    return db && db.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)") == 0;
+  });
+}
+
 std::int64_t HistoryFixture::storedLines() const {
   const storage::Connection db = connect();
-  return db ? db.queryInt("SELECT count(*) FROM line") : -1;
+  return db ? db.queryInt("SELECT coalesce(sum(count), 0) FROM block") : -1;
 }
 
 history::HistoryPage HistoryFixture::page(const history::Conversation& conversation, std::int64_t beforeId, int limit) {

@@ -50,6 +50,9 @@ class HistoryFixture : public ::testing::Test {
   // left behind, unlinked but not overwritten.
   bool folderHolds(const QByteArray& bytes) const;
 
+  // True once every stored line is in the words index.
+  bool waitUntilIndexed();
+
   history::HistoryPage page(const history::Conversation& conversation, std::int64_t beforeId, int limit);
   QList<history::KeptLine> search(const QString& words);
   QList<history::KeptLine> search(const history::HistoryQuery& query);

@@ -104,18 +104,18 @@ TEST_F(HistoryStore, APageIsFoundThroughTheConversationsIndexNotAScan) {
   const storage::Connection db = connect();
   int rc = 0;
   storage::Statement plan = db.prepare(
-      "EXPLAIN QUERY PLAN SELECT line.id FROM line JOIN conversation ON conversation.id = line.conversation"
-      " WHERE line.conversation = (SELECT id FROM conversation WHERE server = 'a' AND kind = 0 AND name = 'b')"
-      " AND line.id < 10 ORDER BY line.id DESC LIMIT 51",
+      "EXPLAIN QUERY PLAN SELECT block.id, block.lines FROM block"
+      " WHERE block.conversation = (SELECT id FROM conversation WHERE server = 'a' AND kind = 0 AND name = 'b')"
+      " AND block.id < 10 ORDER BY block.id DESC",
       rc);
   ASSERT_TRUE(plan);
   QStringList steps;
   while (plan.step() == 100 /* SQLITE_ROW */) steps << plan.columnText(3);
   const QString all = steps.join(QLatin1Char('|'));
-  EXPECT_TRUE(all.contains(QStringLiteral("SEARCH line USING COVERING INDEX line_by_conversation")) ||
-              all.contains(QStringLiteral("SEARCH line USING INDEX line_by_conversation")))
+  EXPECT_TRUE(all.contains(QStringLiteral("SEARCH block USING COVERING INDEX block_by_conversation")) ||
+              all.contains(QStringLiteral("SEARCH block USING INDEX block_by_conversation")))
       << all.toStdString();
-  EXPECT_FALSE(all.contains(QStringLiteral("SCAN line"))) << all.toStdString();
+  EXPECT_FALSE(all.contains(QStringLiteral("SCAN block"))) << all.toStdString();
   EXPECT_FALSE(all.contains(QStringLiteral("TEMP B-TREE"))) << all.toStdString();
 }
 
@@ -163,24 +163,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryPermissions,
                          ::testing::Values(PermissionCase{"New", false}, PermissionCase{"WideOpen", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HistoryStore, FindsWordBeginningsInAnyCaseAcrossConversationsNewestFirst) {
-  open();
+struct SearchCase {
+  const char* name;
+  bool indexed;  // the words index holds the lines, or they are too new for it
+};
+
+class HistorySearch : public HistoryFixture, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(HistorySearch, FindsLinesWithEveryWordBeginningInAnyCaseAcrossConversationsNewestFirst) {
+  storage::StoreSettings settings = quickSettings();
+  if (!GetParam().indexed) settings.indexDelay = std::chrono::hours(1);
+  open(settings);
   KeptLine first = keptLine(kLobbyHere, 1);
   first.text = QStringLiteral("Meet at the Harbour tonight");
-  KeptLine second = keptLine(kPeerLobby, 2);
+  KeptLine sameBlock = keptLine(kLobbyHere, 2);  // the room's next line: kept with the first
+  sameBlock.text = QStringLiteral("the cafe is open");
+  KeptLine second = keptLine(kPeerLobby, 3);
   second.text = QStringLiteral("harbourside caf\u00E9 is closed");
-  KeptLine other = keptLine(kLobbyThere, 3);
+  KeptLine other = keptLine(kLobbyThere, 4);
   other.text = QStringLiteral("nothing about boats");
-  for (const KeptLine& line : {first, second, other}) store().append(line);
-  ASSERT_TRUE(waitUntil([&] { return storedLines() == 3; }));
+  for (const KeptLine& line : {first, sameBlock, second, other}) store().append(line);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 4; }));
+  if (GetParam().indexed) {
+    ASSERT_TRUE(waitUntilIndexed());
+  }
 
   const QList<KeptLine> found = search(QStringLiteral("HARB"));
   ASSERT_EQ(found.size(), 2);
   EXPECT_EQ(withoutId(found[0]), second);
   EXPECT_EQ(withoutId(found[1]), first);
-  EXPECT_EQ(search(QStringLiteral("harb cafe")).size(), 1);  // every word, accents aside
+  EXPECT_LT(found[1].id, found[0].id);
+  // Every word in one line, accents aside: the room's two lines hold them only between them.
+  const QList<KeptLine> both = search(QStringLiteral("harb cafe"));
+  ASSERT_EQ(both.size(), 1);
+  EXPECT_EQ(withoutId(both[0]), second);
+  EXPECT_EQ(search(QStringLiteral("open")).size(), 1);
+  EXPECT_TRUE(search(QStringLiteral("arbour")).isEmpty());  // a word's beginning, not its middle
   EXPECT_TRUE(search(QStringLiteral("\"harb OR")).isEmpty());  // what the user types is never syntax
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistorySearch,
+                         ::testing::Values(SearchCase{"Indexed", true}, SearchCase{"NotIndexedYet", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistoryWords, EachWordBecomesAQuotedPrefix) {
   EXPECT_EQ(storage::wordsExpression(QStringLiteral("  har  \"x\" ")), QStringLiteral("\"har\"* \"\"\"x\"\"\"*"));
@@ -209,6 +233,7 @@ TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
   store().append(secret);
   store().append(keptLine(kLobbyThere, 2));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
+  ASSERT_TRUE(waitUntilIndexed());  // the words index holds the word too
   ASSERT_TRUE(folderHolds("zebracorn"));
 
   store().forget(kLobbyHere);

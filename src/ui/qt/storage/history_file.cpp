@@ -45,13 +45,17 @@ bool makePrivateFolder(const QString& folder) {
 
 int applySettings(const Connection& db, const StoreSettings& settings) {
   sqlite3_busy_timeout(db.get(), static_cast<int>(settings.busyTimeout.count()));
-  // A commit in WAL mode with FULL syncs the log, so a line committed
-  // survives a power loss as well as a killed program; commits come at most
-  // every commitInterval, so the syncs stay few. Deleted lines are
-  // overwritten, not just unlinked. The log is cut back after checkpoints so
-  // that a flood does not leave a large file behind.
-  const std::string pragmas = "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON;"
-                              "PRAGMA journal_size_limit = 4194304; PRAGMA cache_size = -4096;" +
+  // In WAL mode with NORMAL a commit is in the log as soon as it is made:
+  // a killed program loses nothing committed, and the store commits at most
+  // every commitInterval while lines come. The log is synced at each
+  // checkpoint, not at each commit, so a power loss (or the system's crash)
+  // can take the commits since the last checkpoint, at most a few MiB of
+  // lines, and never damages the file. Deleted lines are overwritten, not
+  // just unlinked. The log is cut back after checkpoints so that a flood
+  // does not leave a large file behind; the writer appends, so a small page
+  // cache is enough.
+  const std::string pragmas = "PRAGMA synchronous = NORMAL; PRAGMA secure_delete = ON;"
+                              "PRAGMA journal_size_limit = 4194304; PRAGMA cache_size = -1024;" +
                               (settings.maxPageCount > 0
                                    ? "PRAGMA max_page_count = " + std::to_string(settings.maxPageCount) + ";"
                                    : std::string());

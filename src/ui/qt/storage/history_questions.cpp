@@ -1,7 +1,5 @@
 #include "ui/qt/storage/history_questions.h"
 
-#include "ui/qt/storage/sqlite_connection.h"
-
 #include <sqlite3.h>
 
 #include <limits>
@@ -11,25 +9,27 @@ namespace yarnek::storage {
 
 using history::KeptLine;
 
-const char* const kLineColumns =
-    "line.id, line.shown_at, conversation.server, conversation.kind, conversation.name, "
-    "line.nickname, line.own, line.kind, line.text";
+namespace {
 
-KeptLine readLine(const Statement& row) {
-  KeptLine line;
-  line.id = row.columnInt(0);
-  line.shownAt = row.columnInt(1);
-  line.conversation.server = row.columnText(2);
-  line.conversation.kind = static_cast<history::ConversationKind>(row.columnInt(3));
-  line.conversation.name = row.columnText(4);
-  line.nickname = row.columnText(5);
-  line.own = row.columnInt(6) != 0;
-  line.kind = static_cast<history::LineKind>(row.columnInt(7));
-  line.text = row.columnText(8);
-  return line;
+constexpr const char* kBlockColumns = "block.id, block.lines, conversation.server, conversation.kind, conversation.name";
+
+bool fromSet(const history::HistoryQuery& query) {
+  return query.shownFrom != std::numeric_limits<std::int64_t>::min();
+}
+bool beforeSet(const history::HistoryQuery& query) {
+  return query.shownBefore != std::numeric_limits<std::int64_t>::max();
 }
 
-namespace {
+// Only the filters the user set reach the statement, so an unfiltered
+// search is the words index's own query. A block whose lines were all
+// shown outside the times is never read.
+std::string blockFilters(const history::HistoryQuery& query) {
+  std::string sql;
+  if (query.conversation) sql += " AND conversation.server = ? AND conversation.kind = ? AND conversation.name = ?";
+  if (fromSet(query)) sql += " AND block.latest >= ?";
+  if (beforeSet(query)) sql += " AND block.earliest < ?";
+  return sql;
+}
 
 // Binds the conversation's three columns from `index` on; the next index.
 int bindConversation(Statement& rows, int index, const history::Conversation& conversation) {
@@ -39,53 +39,96 @@ int bindConversation(Statement& rows, int index, const history::Conversation& co
   return index + 3;
 }
 
+void bindFilters(Statement& rows, int index, const history::HistoryQuery& query) {
+  if (query.conversation) index = bindConversation(rows, index, *query.conversation);
+  if (fromSet(query)) rows.bind(index++, query.shownFrom);
+  if (beforeSet(query)) rows.bind(index++, query.shownBefore);
+}
+
 }  // namespace
 
-Statement prepareSearch(const Connection& db, const QString& expression, const history::HistoryQuery& query,
-                        int& rc) {
-  // Only the filters the user set reach the statement, so an unfiltered
-  // search is the words index's own query.
-  std::string sql = std::string("SELECT ") + kLineColumns +
-                    " FROM line_words JOIN line ON line.id = line_words.rowid"
-                    " JOIN conversation ON conversation.id = line.conversation"
-                    " WHERE line_words MATCH ?";
-  if (query.conversation) sql += " AND conversation.server = ? AND conversation.kind = ? AND conversation.name = ?";
-  if (!query.nickname.isEmpty()) sql += " AND line.nickname = ? COLLATE NOCASE";
-  const bool from = query.shownFrom != std::numeric_limits<std::int64_t>::min();
-  const bool before = query.shownBefore != std::numeric_limits<std::int64_t>::max();
-  if (from) sql += " AND line.shown_at >= ?";
-  if (before) sql += " AND line.shown_at < ?";
-  sql += " ORDER BY line_words.rowid DESC LIMIT ?";
+KeptLine keptLine(std::int64_t id, const history::Conversation& conversation, const BlockLine& line) {
+  KeptLine kept;
+  kept.id = id;
+  kept.shownAt = line.shownAt;
+  kept.conversation = conversation;
+  kept.nickname = line.nickname;
+  kept.own = line.own;
+  kept.kind = line.kind;
+  kept.text = line.text;
+  return kept;
+}
 
-  Statement rows = db.prepare(sql.c_str(), rc);
-  if (!rows) return rows;
-  rows.bind(1, expression);
-  int index = query.conversation ? bindConversation(rows, 2, *query.conversation) : 2;
-  if (!query.nickname.isEmpty()) rows.bind(index++, query.nickname);
-  if (from) rows.bind(index++, query.shownFrom);
-  if (before) rows.bind(index++, query.shownBefore);
-  rows.bind(index, std::int64_t{query.limit});
-  return rows;
+SearchBlocks prepareSearch(const Connection& db, const QString& expression, const history::HistoryQuery& query,
+                           int& rc) {
+  const std::string filters = blockFilters(query);
+  SearchBlocks blocks;
+  blocks.recent = db.prepare((std::string("SELECT ") + kBlockColumns +
+                              " FROM block JOIN conversation ON conversation.id = block.conversation"
+                              " WHERE block.id >= (SELECT through FROM words_done)" +
+                              filters + " ORDER BY block.id DESC")
+                                 .c_str(),
+                             rc);
+  if (rc != SQLITE_OK) return {};
+  blocks.indexed = db.prepare((std::string("SELECT ") + kBlockColumns +
+                               " FROM block_words JOIN block ON block.id = block_words.rowid"
+                               " JOIN conversation ON conversation.id = block.conversation"
+                               " WHERE block_words MATCH ? AND block_words.rowid < (SELECT through FROM words_done)" +
+                               filters + " ORDER BY block_words.rowid DESC")
+                                  .c_str(),
+                              rc);
+  if (rc != SQLITE_OK) return {};
+  bindFilters(blocks.recent, 1, query);
+  blocks.indexed.bind(1, expression);
+  bindFilters(blocks.indexed, 2, query);
+  return blocks;
+}
+
+LineFilter::LineFilter(const history::HistoryQuery& query) : query_(query), words_(query.words) {}
+
+bool LineFilter::matches(const BlockLine& line) const {
+  return line.shownAt >= query_.shownFrom && line.shownAt < query_.shownBefore &&
+         (query_.nickname.isEmpty() || line.nickname.compare(query_.nickname, Qt::CaseInsensitive) == 0) &&
+         words_.matches(line.text);
+}
+
+void LineFilter::matchingLines(const Statement& row, QList<KeptLine>& found) const {
+  const history::Conversation conversation{row.columnText(2), static_cast<history::ConversationKind>(row.columnInt(3)),
+                                           row.columnText(4)};
+  QList<KeptLine> inBlock;
+  forEachLine(row.columnBlob(1), [&](int index, const BlockLine& line) {
+    if (matches(line)) inBlock.append(keptLine(row.columnInt(0) + index, conversation, line));
+    return true;
+  });
+  for (auto line = inBlock.crbegin(); line != inBlock.crend() && found.size() < query_.limit; ++line) {
+    found.append(*line);
+  }
 }
 
 bool readPageAfter(const Connection& db, const history::Conversation& conversation, std::int64_t afterId, int limit,
                    history::HistoryPage& page) {
   if (!db) return true;  // no file yet: no lines
   int rc = SQLITE_OK;
-  // One more than asked for tells whether there are later lines.
-  Statement rows = db.prepare((std::string("SELECT ") + kLineColumns +
-                               " FROM line JOIN conversation ON conversation.id = line.conversation"
-                               " WHERE line.conversation = (SELECT id FROM conversation"
-                               "   WHERE server = ? AND kind = ? AND name = ?)"
-                               " AND line.id > ? ORDER BY line.id LIMIT ?")
-                                  .c_str(),
-                              rc);
+  // Blocks from the last one to start at or before `afterId` on, through
+  // the conversation's index, so a page costs the same at any depth, until
+  // one more line than asked for tells whether there are later ones.
+  Statement rows = db.prepare(
+      "WITH chosen (id) AS (SELECT id FROM conversation WHERE server = ? AND kind = ? AND name = ?)"
+      " SELECT id, lines FROM block WHERE conversation = (SELECT id FROM chosen)"
+      " AND id >= coalesce((SELECT max(id) FROM block"
+      "   WHERE conversation = (SELECT id FROM chosen) AND id <= ?4), 0)"
+      " ORDER BY id",
+      rc);
   if (!rows) return false;
-  const int next = bindConversation(rows, 1, conversation);
-  rows.bind(next, afterId);
-  rows.bind(next + 1, std::int64_t{limit} + 1);
-  while ((rc = rows.step()) == SQLITE_ROW) page.lines.append(readLine(rows));
-  if (rc != SQLITE_DONE) {
+  rows.bind(bindConversation(rows, 1, conversation), afterId);
+  while (page.lines.size() <= limit && (rc = rows.step()) == SQLITE_ROW) {
+    const std::int64_t first = rows.columnInt(0);
+    forEachLine(rows.columnBlob(1), [&](int index, const BlockLine& line) {
+      if (first + index > afterId) page.lines.append(keptLine(first + index, conversation, line));
+      return page.lines.size() <= limit;
+    });
+  }
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     page.lines.clear();
     return false;
   }
@@ -101,7 +144,7 @@ bool readConversations(const Connection& db, QList<history::Conversation>& conve
   // chose) has nothing to show.
   Statement rows = db.prepare(
       "SELECT server, kind, name FROM conversation"
-      " WHERE EXISTS (SELECT 1 FROM line WHERE line.conversation = conversation.id)",
+      " WHERE EXISTS (SELECT 1 FROM block WHERE block.conversation = conversation.id)",
       rc);
   if (!rows) return false;
   while ((rc = rows.step()) == SQLITE_ROW) {

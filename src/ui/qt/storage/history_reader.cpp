@@ -2,6 +2,7 @@
 
 #include "ui/qt/storage/history_file.h"
 #include "ui/qt/storage/history_questions.h"
+#include "ui/qt/storage/line_block.h"
 #include "ui/qt/storage/sqlite_connection.h"
 
 #include <QRegularExpression>
@@ -93,13 +94,12 @@ void HistoryReader::pageBefore(const history::Conversation& conversation, std::i
     history::HistoryPage page;
     const Connection& db = queries.db();
     int rc = SQLITE_OK;
-    // One more than asked for tells whether there are earlier lines.
-    Statement rows = db ? db.prepare((std::string("SELECT ") + kLineColumns +
-                                      " FROM line JOIN conversation ON conversation.id = line.conversation"
-                                      " WHERE line.conversation = (SELECT id FROM conversation"
-                                      "   WHERE server = ? AND kind = ? AND name = ?)"
-                                      " AND line.id < ? ORDER BY line.id DESC LIMIT ?")
-                                         .c_str(),
+    // Blocks from the newest down, through the conversation's index, until
+    // one more line than asked for tells whether there are earlier ones.
+    Statement rows = db ? db.prepare("SELECT block.id, block.lines FROM block"
+                                     " WHERE block.conversation = (SELECT id FROM conversation"
+                                     "   WHERE server = ? AND kind = ? AND name = ?)"
+                                     " AND block.id < ? ORDER BY block.id DESC",
                                      rc)
                         : Statement();
     if (rows) {
@@ -107,16 +107,27 @@ void HistoryReader::pageBefore(const history::Conversation& conversation, std::i
       rows.bind(2, static_cast<std::int64_t>(conversation.kind));
       rows.bind(3, conversation.name);
       rows.bind(4, beforeId);
-      rows.bind(5, std::int64_t{limit} + 1);
-      while ((rc = rows.step()) == SQLITE_ROW) page.lines.append(readLine(rows));
-      if (rc != SQLITE_DONE) {
-        queries.failed();
-        page.lines.clear();
+      QList<KeptLine> newestFirst;
+      while (newestFirst.size() <= limit && (rc = rows.step()) == SQLITE_ROW) {
+        const std::int64_t first = rows.columnInt(0);
+        QList<KeptLine> inBlock;
+        forEachLine(rows.columnBlob(1), [&](int index, const BlockLine& line) {
+          if (first + index >= beforeId) return false;
+          inBlock.append(keptLine(first + index, conversation, line));
+          return true;
+        });
+        for (auto line = inBlock.crbegin(); line != inBlock.crend() && newestFirst.size() <= limit; ++line) {
+          newestFirst.append(*line);
+        }
       }
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        queries.failed();
+        newestFirst.clear();
+      }
+      page.hasEarlier = newestFirst.size() > limit;
+      if (page.hasEarlier) newestFirst.removeLast();
+      page.lines = QList<KeptLine>(newestFirst.crbegin(), newestFirst.crend());
     }
-    page.hasEarlier = page.lines.size() > limit;
-    if (page.hasEarlier) page.lines.removeLast();
-    std::reverse(page.lines.begin(), page.lines.end());
     done(std::move(page));
   });
 }
@@ -129,23 +140,40 @@ void HistoryReader::search(const history::HistoryQuery& query, std::function<voi
   }
   push([this, serial, expression = wordsExpression(query.words), query, done = std::move(done)](Queries& queries) {
     if (serial != latestSearch_.load() || expression.isEmpty()) return;
+    const LineFilter filter(query);
     const Connection& db = queries.db();
-    if (!db) return done({});
+    if (!db || filter.isEmpty()) return done({});
     int rc = SQLITE_OK;
-    Statement rows = prepareSearch(db, expression, query, rc);
-    if (!rows) return done({});
+    SearchBlocks blocks = prepareSearch(db, expression, query, rc);
+    if (rc != SQLITE_OK) return done({});
     {
       std::lock_guard lock(mutex_);
       searching_ = db.get();
     }
     QList<KeptLine> found;
-    while ((rc = rows.step()) == SQLITE_ROW) found.append(readLine(rows));
+    // Both in one read transaction, so a block the index takes meanwhile is read once.
+    rc = db.exec("BEGIN");
+    for (Statement* rows : {&blocks.recent, &blocks.indexed}) {
+      while (rc == SQLITE_OK && found.size() < query.limit && serial == latestSearch_.load()) {
+        const int step = rows->step();
+        if (step == SQLITE_ROW) {
+          filter.matchingLines(*rows, found);
+        } else {
+          rc = step == SQLITE_DONE ? SQLITE_DONE : step;
+        }
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    blocks.recent.reset();
+    blocks.indexed.reset();
+    db.exec("COMMIT");
     {
       std::lock_guard lock(mutex_);
       searching_ = nullptr;
     }
     if (primaryCode(rc) == SQLITE_INTERRUPT || serial != latestSearch_.load()) return;
-    done(rc == SQLITE_DONE ? found : QList<KeptLine>());
+    if (rc != SQLITE_OK) queries.failed();
+    done(rc == SQLITE_OK ? found : QList<KeptLine>());
   });
 }
 

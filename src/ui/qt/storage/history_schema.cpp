@@ -47,6 +47,40 @@ constexpr std::array<const char*, kSchemaVersion> kSteps = {
         INSERT INTO line_words (line_words, rowid, text) VALUES ('delete', old.id, old.text);
       END;
     )sql",
+    // 1 -> 2. Lines are kept in blocks (line_block.h): a run of consecutive
+    // lines of one conversation is one row, whose id is its first line's and
+    // whose lines take the ids after it, so a line costs the file a share of
+    // a row rather than a row, an index entry and a trigger's words. A
+    // block says when its earliest and latest lines were shown, so that
+    // forgetting what is older than a moment reads only the blocks the
+    // moment splits, and drops the older ones whole. The
+    // words index holds blocks too, and has no copy of the text (contentless):
+    // a search finds the blocks, then the lines in them. It is written after
+    // the lines, when the history is quiet (history_writer.cpp); blocks from
+    // `words_done.through` on are not in it yet, and a search reads them
+    // itself. Version 1 was never released (it was the first form of this
+    // very store, on the branch that made it), so what such a file holds is
+    // dropped rather than carried over.
+    R"sql(
+      DROP TRIGGER line_words_insert;
+      DROP TRIGGER line_words_delete;
+      DROP TABLE line_words;
+      DROP TABLE line;
+      CREATE TABLE block (
+        id INTEGER PRIMARY KEY,
+        conversation INTEGER NOT NULL REFERENCES conversation (id),
+        count INTEGER NOT NULL,
+        earliest INTEGER NOT NULL,
+        latest INTEGER NOT NULL,
+        lines BLOB NOT NULL
+      );
+      CREATE INDEX block_by_conversation ON block (conversation, id);
+      CREATE VIRTUAL TABLE block_words USING fts5 (
+        text, content = '', tokenize = 'unicode61 remove_diacritics 2'
+      );
+      CREATE TABLE words_done (through INTEGER NOT NULL);
+      INSERT INTO words_done (through) VALUES (0);
+    )sql",
 };
 
 }  // namespace

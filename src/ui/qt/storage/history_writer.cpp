@@ -1,5 +1,7 @@
 #include "ui/qt/storage/history_writer.h"
 
+#include "ui/qt/storage/block_table.h"
+#include "ui/qt/storage/history_erasure.h"
 #include "ui/qt/storage/history_file.h"
 #include "ui/qt/storage/sqlite_connection.h"
 
@@ -15,9 +17,17 @@ using history::HistoryCondition;
 
 namespace {
 
-// Lines in one transaction at the most: a flood is written in commits of a
-// few milliseconds each rather than one long one that a crash would undo.
-constexpr std::size_t kMaxBatch = 2000;
+// A block holds at most this many lines or bytes: a page back or a search
+// decodes a few thousand bytes at most to find its lines.
+constexpr int kBlockLines = 200;
+constexpr std::size_t kBlockBytes = 16 * 1024;
+// Past this much waiting, the writer starts without waiting for its next
+// commit time, so a flood is held in memory only a little at a time.
+constexpr std::size_t kWakeBytes = 256 * 1024;
+// Blocks the words index takes in one transaction (tens of milliseconds'
+// work), between which new lines go first. Fewer would leave it many small
+// segments to merge.
+constexpr int kIndexBlocks = 256;
 // Conversation ids kept at hand; past it the cache starts again, so memory
 // stays bounded however many conversations the history holds.
 constexpr qsizetype kMaxCachedConversations = 1024;
@@ -37,9 +47,7 @@ class HistoryWriter::Batch {
 
   // Prepares the statements; the SQLite result code.
   int prepare() {
-    int rc = SQLITE_OK;
-    insertLine_ = db_.prepare(
-        "INSERT INTO line (conversation, shown_at, kind, own, nickname, text) VALUES (?, ?, ?, ?, ?, ?)", rc);
+    int rc = blocks_.prepare(db_);
     if (rc == SQLITE_OK) {
       insertConversation_ = db_.prepare(
           "INSERT INTO conversation (server, kind, name) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", rc);
@@ -47,23 +55,52 @@ class HistoryWriter::Batch {
     if (rc == SQLITE_OK) {
       findConversation_ = db_.prepare("SELECT id FROM conversation WHERE server = ? AND kind = ? AND name = ?", rc);
     }
+    // The next line's id: after the newest block, and after every id the
+    // words index has passed (its newest blocks may have been forgotten).
+    if (rc == SQLITE_OK) {
+      nextId_ = db_.prepare(
+          "SELECT max(coalesce((SELECT id + count FROM block ORDER BY id DESC LIMIT 1), 1),"
+          " (SELECT through FROM words_done))",
+          rc);
+    }
+    // Reading the newest block and the index's mark reaches pages past the
+    // first, so damage there shows at opening rather than at the first write.
+    if (rc == SQLITE_OK) {
+      rc = nextId_.step();
+      nextId_.reset();
+      rc = rc == SQLITE_ROW ? SQLITE_OK : rc;
+    }
     return rc;
   }
 
-  // Writes the tasks in one transaction; the SQLite result code.
-  int write(const std::deque<Task>& tasks) {
+  // Writes the runs in one transaction; the SQLite result code.
+  int write(const std::deque<Run>& runs) {
     int rc = db_.exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return rc;
+    // Read inside the transaction: another copy may have written since.
+    std::int64_t next = 0;
+    rc = nextId_.step();
+    if (rc == SQLITE_ROW) next = nextId_.columnInt(0);
+    nextId_.reset();
+    rc = rc == SQLITE_ROW ? SQLITE_OK : rc;
     bool forgot = false;
-    for (const Task& task : tasks) {
-      rc = task.erasure ? task.erasure(db_) : task.forget ? forget(task.line.conversation) : insert(task.line);
-      forgot = forgot || task.forget || task.erasure;
-      // An erasure may take conversations too: lines after it make theirs again.
-      if (task.erasure) ids_.clear();
+    for (const Run& run : runs) {
       if (rc != SQLITE_OK) break;
+      if (run.erasure) {
+        rc = run.erasure(db_);
+        forgot = true;
+        // An erasure may take conversations too: lines after it make theirs again.
+        ids_.clear();
+      } else if (run.forget) {
+        rc = forget(run.conversation);
+        forgot = true;
+      } else if (run.block.lines() > 0) {
+        rc = insert(run, next);
+        next += run.block.lines();
+      }
     }
     // Rewriting the words index drops what a deletion only marked as gone.
-    if (rc == SQLITE_OK && forgot) rc = db_.exec("INSERT INTO line_words (line_words) VALUES ('optimize')");
+    if (rc == SQLITE_OK && forgot) rc = db_.exec("INSERT INTO block_words (block_words) VALUES ('optimize')");
     if (rc == SQLITE_OK) rc = db_.exec("COMMIT");
     if (rc != SQLITE_OK) {
       db_.exec("ROLLBACK");
@@ -75,35 +112,55 @@ class HistoryWriter::Batch {
     return SQLITE_OK;
   }
 
+  // Adds the oldest blocks the words index lacks to it, a few in one
+  // transaction; `more` tells whether any are left. The SQLite result code.
+  int index(bool& more) {
+    more = false;
+    int rc = db_.exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    Statement blocks = db_.prepare(
+        "SELECT id, lines FROM block WHERE id >= (SELECT through FROM words_done) ORDER BY id LIMIT ?", rc);
+    std::int64_t through = -1;
+    int taken = 0;
+    if (rc == SQLITE_OK) {
+      blocks.bind(1, std::int64_t{kIndexBlocks + 1});
+      while (rc == SQLITE_OK && (rc = blocks.step()) == SQLITE_ROW) {
+        if (++taken > kIndexBlocks) {
+          more = true;
+          rc = SQLITE_DONE;
+          break;
+        }
+        through = blocks.columnInt(0) + 1;
+        rc = blocks_.index(blocks.columnInt(0), blocks.columnBlob(1));
+      }
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc == SQLITE_OK && through >= 0) {
+      Statement done = db_.prepare("UPDATE words_done SET through = ?", rc);
+      if (rc == SQLITE_OK) {
+        done.bind(1, through);
+        rc = done.step();
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+      }
+    }
+    blocks = Statement();
+    if (rc == SQLITE_OK) rc = db_.exec("COMMIT");
+    if (rc != SQLITE_OK) db_.exec("ROLLBACK");
+    return rc;
+  }
+
  private:
-  int insert(const history::KeptLine& line) {
+  int insert(const Run& run, std::int64_t id) {
     std::int64_t conversation = 0;
-    if (const int rc = conversationId(line.conversation, true, conversation); rc != SQLITE_OK) return rc;
-    insertLine_.bind(1, conversation);
-    insertLine_.bind(2, line.shownAt);
-    insertLine_.bind(3, static_cast<std::int64_t>(line.kind));
-    insertLine_.bind(4, std::int64_t{line.own});
-    insertLine_.bind(5, line.nickname);
-    insertLine_.bind(6, line.text);
-    const int rc = insertLine_.step();
-    insertLine_.reset();
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (const int rc = conversationId(run.conversation, true, conversation); rc != SQLITE_OK) return rc;
+    return blocks_.insert(id, conversation, run.block);
   }
 
   int forget(const history::Conversation& conversation) {
     std::int64_t id = 0;
     if (const int rc = conversationId(conversation, false, id); rc != SQLITE_OK || id == 0) return rc;
     ids_.remove(conversationKey(conversation));
-    int rc = SQLITE_OK;
-    Statement lines = db_.prepare("DELETE FROM line WHERE conversation = ?", rc);
-    if (rc != SQLITE_OK) return rc;
-    lines.bind(1, id);
-    if (rc = lines.step(); rc != SQLITE_DONE) return rc;
-    Statement row = db_.prepare("DELETE FROM conversation WHERE id = ?", rc);
-    if (rc != SQLITE_OK) return rc;
-    row.bind(1, id);
-    rc = row.step();
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return eraseConversation(db_, id);
   }
 
   // The conversation's row id, made when `make` and there is none (0 if not).
@@ -136,9 +193,10 @@ class HistoryWriter::Batch {
   }
 
   Connection db_;
-  Statement insertLine_;
+  BlockTable blocks_;
   Statement insertConversation_;
   Statement findConversation_;
+  Statement nextId_;
   QHash<QString, std::int64_t> ids_;
 };
 
@@ -158,27 +216,48 @@ HistoryWriter::~HistoryWriter() {
   thread_.join();
 }
 
-void HistoryWriter::append(history::KeptLine line) { push({std::move(line), false, {}}); }
-
-void HistoryWriter::forget(const history::Conversation& conversation) {
-  history::KeptLine marker;
-  marker.conversation = conversation;
-  push({std::move(marker), true, {}});
-}
-
-void HistoryWriter::erase(Erasure erasure) { push({{}, false, std::move(erasure)}); }
-
-void HistoryWriter::push(Task task) {
+void HistoryWriter::append(const history::KeptLine& line) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() >= settings_.maxWaiting) queue_.pop_front();
-    queue_.push_back(std::move(task));
-    // The writer waits either for a first line or for a full batch; waking
-    // it for every line would cost the GUI thread a switch each time.
-    wake = queue_.size() == 1 || queue_.size() == kMaxBatch;
+    if (queue_.empty() || !queue_.back().takesLines() || !(queue_.back().conversation == line.conversation) ||
+        queue_.back().block.lines() >= kBlockLines || queue_.back().block.bytes().size() >= kBlockBytes) {
+      queue_.push_back({line.conversation, {}, false, {}});
+    }
+    BlockBuilder& block = queue_.back().block;
+    const std::size_t before = block.bytes().size();
+    block.append(line);
+    const std::size_t wasWaiting = waitingBytes_;
+    waitingBytes_ += block.bytes().size() - before;
+    ++waitingLines_;
+    dropOldest();
+    // The writer waits for a first line, then for its commit time or for a
+    // good part of a flood; waking it for every line would cost the GUI
+    // thread a switch each time.
+    wake = waitingLines_ == 1 || (wasWaiting < kWakeBytes && waitingBytes_ >= kWakeBytes);
   }
   if (wake) wake_.notify_one();
+}
+
+void HistoryWriter::forget(const history::Conversation& conversation) { push({conversation, {}, true, {}}); }
+
+void HistoryWriter::erase(Erasure erasure) { push({{}, {}, false, std::move(erasure)}); }
+
+void HistoryWriter::push(Run run) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(run));
+  }
+  wake_.notify_one();
+}
+
+void HistoryWriter::dropOldest() {
+  // Whole runs go, never the one being added to: a run is the unit written.
+  while (waitingLines_ > settings_.maxWaiting && queue_.size() > 1) {
+    waitingLines_ -= std::size_t(queue_.front().block.lines());
+    waitingBytes_ -= queue_.front().block.bytes().size();
+    queue_.pop_front();
+  }
 }
 
 void HistoryWriter::report(HistoryCondition condition) { reportCondition_(condition); }
@@ -228,7 +307,7 @@ void HistoryWriter::run() {
     return file.has_value();
   };
   // Writes the batch; false while a fault holds.
-  const auto writeBatch = [&](const std::deque<Task>& batch) -> bool {
+  const auto writeBatch = [&](const std::deque<Run>& batch) -> bool {
     if (!ensureOpen()) return false;
     int rc = file->write(batch);
     if (conditionOf(rc) == HistoryCondition::MovedAside && rc != SQLITE_OK) {
@@ -241,20 +320,51 @@ void HistoryWriter::run() {
     return false;
   };
 
+  // Adds a few blocks to the words index; false when there is nothing left
+  // to add or it cannot be written now (it is tried again after new lines).
+  const auto indexSome = [&]() -> bool {
+    if (reported == HistoryCondition::NewerVersion || !file) return false;
+    bool more = false;
+    const int rc = file->index(more);
+    if (rc == SQLITE_OK) return more;
+    if (conditionOf(rc) == HistoryCondition::MovedAside) {
+      setAside();
+    } else {
+      file.reset();
+      tell(conditionOf(rc));
+    }
+    return false;
+  };
+
+  using Clock = std::chrono::steady_clock;
   ensureOpen();
-  std::deque<Task> batch;  // taken from the queue, not yet committed
-  auto lastCommit = std::chrono::steady_clock::now() - settings_.commitInterval;
+  std::deque<Run> batch;  // taken from the queue, not yet committed
+  std::size_t batchLines = 0;
+  auto lastCommit = Clock::now() - settings_.commitInterval;
+  // Whether blocks may wait for the words index (a file opened may hold
+  // some from before), since when, and when lines last came.
+  bool unindexed = true;
+  auto unindexedSince = Clock::now();
+  auto lastLines = Clock::now();
   std::unique_lock lock(mutex_);
   for (;;) {
     if (batch.empty()) {
+      if (queue_.empty() && !stopping_ && unindexed) {
+        const auto due = std::min(lastLines + settings_.indexDelay, unindexedSince + 10 * settings_.indexDelay);
+        if (wake_.wait_until(lock, due, [&] { return stopping_ || !queue_.empty(); })) continue;
+        lock.unlock();
+        unindexed = indexSome();
+        lock.lock();
+        continue;
+      }
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) break;
       wake_.wait_until(lock, lastCommit + settings_.commitInterval,
-                       [&] { return stopping_ || queue_.size() >= kMaxBatch; });
-      while (!queue_.empty() && batch.size() < kMaxBatch) {
-        batch.push_back(std::move(queue_.front()));
-        queue_.pop_front();
-      }
+                       [&] { return stopping_ || waitingBytes_ >= kWakeBytes; });
+      batch.swap(queue_);
+      batchLines = waitingLines_;
+      waitingLines_ = 0;
+      waitingBytes_ = 0;
     }
     lock.unlock();
     // A file a newer program wrote is never written: its lines are not kept.
@@ -263,11 +373,16 @@ void HistoryWriter::run() {
     lock.lock();
     if (written) {
       batch.clear();
-      lastCommit = std::chrono::steady_clock::now();
+      lastCommit = lastLines = Clock::now();
+      if (!unindexed && !readOnly) unindexedSince = lastCommit;
+      unindexed = !readOnly;
       continue;
     }
     if (stopping_) break;  // tried once more at the end: the fault still holds
-    while (!batch.empty() && batch.size() + queue_.size() > settings_.maxWaiting) batch.pop_front();
+    while (!batch.empty() && batchLines + waitingLines_ > settings_.maxWaiting) {
+      batchLines -= std::size_t(batch.front().block.lines());
+      batch.pop_front();
+    }
     wake_.wait_for(lock, settings_.retryInterval, [&] { return stopping_; });
   }
 }

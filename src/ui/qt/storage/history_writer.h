@@ -1,11 +1,14 @@
 #pragma once
-// The one thread that writes the history file. The GUI thread only pushes
-// onto its queue; the thread commits what has come in small transactions,
+// The one thread that writes the history file. The GUI thread only packs
+// each line into the block it belongs to (line_block.h) on the queue; the
+// thread commits what has come in small transactions, writes the words
+// index once the history is quiet,
 // and while it cannot write (locked, full, unwritable) it keeps the lines and
 // tries again, so that nothing shown is lost to a passing fault.
 
 #include "history/history_condition.h"
 #include "history/kept_line.h"
+#include "ui/qt/storage/line_block.h"
 #include "ui/qt/storage/store_settings.h"
 
 #include <QString>
@@ -32,7 +35,7 @@ class HistoryWriter {
   HistoryWriter(const HistoryWriter&) = delete;
   HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-  void append(history::KeptLine line);
+  void append(const history::KeptLine& line);
   void forget(const history::Conversation& conversation);
   // Runs `erasure` in its turn among the lines, inside a transaction, and
   // overwrites what it freed; it returns the SQLite result code.
@@ -43,14 +46,18 @@ class HistoryWriter {
   std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
 
  private:
-  struct Task {
-    history::KeptLine line;
-    bool forget = false;  // every line of line.conversation goes
-    Erasure erasure;      // set instead of a line
+  // A run of lines of one conversation, or the order to forget it or to erase.
+  struct Run {
+    history::Conversation conversation;
+    BlockBuilder block;
+    bool forget = false;  // every line of the conversation goes
+    Erasure erasure;      // set instead of lines
+    bool takesLines() const { return !forget && !erasure; }
   };
   class Batch;
 
-  void push(Task task);
+  void push(Run run);
+  void dropOldest();
   void run();
   void report(history::HistoryCondition condition);
 
@@ -61,7 +68,9 @@ class HistoryWriter {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Task> queue_;
+  std::deque<Run> queue_;
+  std::size_t waitingLines_ = 0;
+  std::size_t waitingBytes_ = 0;
   bool stopping_ = false;
 
   std::thread thread_;  // last: starts once everything above is ready

@@ -50,6 +50,14 @@ void Statement::bind(int index, const QString& value) {
   sqlite3_bind_text16(stmt_.get(), index, value.utf16(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
 }
 
+void Statement::bindUtf8(int index, QByteArrayView text) {
+  sqlite3_bind_text64(stmt_.get(), index, text.data(), std::uint64_t(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bindBlob(int index, const void* data, std::size_t size) {
+  sqlite3_bind_blob64(stmt_.get(), index, data, size, SQLITE_STATIC);
+}
+
 int Statement::step() { return sqlite3_step(stmt_.get()); }
 
 void Statement::reset() {
@@ -63,6 +71,15 @@ QString Statement::columnText(int index) const {
   const void* text = sqlite3_column_text16(stmt_.get(), index);
   const int bytes = sqlite3_column_bytes16(stmt_.get(), index);
   return QString(reinterpret_cast<const QChar*>(text), bytes / 2);
+}
+
+}  // namespace yarnek::storage
+
+namespace yarnek::storage {
+
+QByteArrayView Statement::columnBlob(int index) const {
+  const void* data = sqlite3_column_blob(stmt_.get(), index);
+  return {static_cast<const char*>(data), sqlite3_column_bytes(stmt_.get(), index)};
 }
 
 }  // namespace yarnek::storage

@@ -2,8 +2,10 @@
 // Owning handles for an SQLite connection and a prepared statement, so that
 // every path out of a function (errors included) closes what it opened.
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -47,11 +49,16 @@ class Statement {
 
   void bind(int index, std::int64_t value);
   void bind(int index, const QString& value);
+  void bindUtf8(int index, QByteArrayView text);
+  // The bytes must outlive the statement's next step.
+  void bindBlob(int index, const void* data, std::size_t size);
   int step();  // SQLITE_ROW, SQLITE_DONE or the error
   void reset();
 
   std::int64_t columnInt(int index) const;
   QString columnText(int index) const;
+  // Valid until the next step.
+  QByteArrayView columnBlob(int index) const;
 
  private:
   friend class Connection;

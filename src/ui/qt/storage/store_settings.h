@@ -17,6 +17,10 @@ struct StoreSettings {
   // Lines that arrive one by one share a commit (and its sync to disk) made at
   // most this long after the previous one.
   std::chrono::milliseconds commitInterval{100};
+  // The words index is written once no line has come for this long (or
+  // every ten times this while lines keep coming), so that a flood costs
+  // only the writing of its lines; a search reads what is not indexed yet.
+  std::chrono::milliseconds indexDelay{1000};
   // Lines held in memory while the file cannot be written; beyond it the
   // oldest go, so a long fault never eats the machine's memory.
   std::size_t maxWaiting = 100000;
