@@ -27,6 +27,12 @@ void ShownLines::ownWritten(const QDateTime& now) {
   while (ownWritten_.size() < dated) ownWritten_.push_back(now.toMSecsSinceEpoch());
 }
 
+bool ShownLines::ownUndated() const {
+  qsizetype dated = own_.lineCount();
+  if (dated > 0 && own_.lineLength(dated - 1) == 0) --dated;
+  return ownWritten_.size() < dated;
+}
+
 void ShownLines::ownReplaced(const QDateTime& now) {
   ownWritten_.clear();
   earlier_.clear();

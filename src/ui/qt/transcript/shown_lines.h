@@ -40,6 +40,9 @@ class ShownLines {
   // The transcript's own text grew: the lines that got their first text now
   // were written `now`.
   void ownWritten(const QDateTime& now);
+  // Whether an own line has text but no time yet: asked first, so that the
+  // clock is read once a line, not once a piece of text.
+  bool ownUndated() const;
   // Its text was replaced: everything shown was written `now`, and the
   // earlier lines above the old text go with it.
   void ownReplaced(const QDateTime& now);

@@ -105,7 +105,7 @@ void TranscriptView::setSelText(const QString& text) {
   // Only the open last line changes; the lines before it keep their layouts.
   const qsizetype openLine = shown_.firstOwn() + lines_.lineCount() - 1;
   lines_.append(text, look_);
-  shown_.ownWritten(clock_());
+  if (shown_.ownUndated()) shown_.ownWritten(clock_());
   layouts_.erase(openLine);
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
   if (search_) search_->linesChanged(openLine);

@@ -177,7 +177,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   TranscriptLines lines_;
   ShownLines shown_{lines_};
   TranscriptLines::Look look_;
-  std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+  // In UTC: the local time is worked out only when a time is shown, since
+  // asking for it reads the system's time zone (a file) every time.
+  std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTimeUtc(); };
 
   ShownRows rows_;
   std::unordered_map<qsizetype, std::unique_ptr<LaidOutLine>> layouts_;
