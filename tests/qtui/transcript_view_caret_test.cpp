@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -259,6 +261,34 @@ TEST(TranscriptCaret, EachCharacterHasItsPlaceOnTheScreenAndThePlaceGivesItBack)
   EXPECT_LT(v.text->characterRect(CaretView::kLongAt).top(), v.text->characterRect(v.rowStart(1)).top());
   EXPECT_TRUE(v.text->characterRect(v.text->characterCount()).isEmpty());
   EXPECT_EQ(v.text->offsetAtPoint(v.view.mapToGlobal(QPoint(-50, -50))), -1);
+}
+
+// Drawn as a thin line while the view has the focus, and not at all without
+// it, so the transcript looks as it always did to a reader who is elsewhere.
+TEST(TranscriptCaret, IsDrawnOnlyWhileTheViewHasTheFocus) {
+  CaretView v;
+  QLineEdit elsewhere;
+  elsewhere.show();
+  v.text->setCursorPosition(10);  // after "hello", where nothing else is drawn
+  const QRect place = v.text->characterRect(10);
+  const QPoint caret = v.view.viewport()->mapFromGlobal(QPoint(place.left(), place.center().y()));
+  const auto drawnAt = [&v](QPoint at) {
+    const QImage image = v.view.viewport()->grab().toImage();
+    return image.pixelColor(at * image.devicePixelRatio()).lightness() < 128;
+  };
+  const struct {
+    const char* name;
+    QWidget* focused;
+    bool drawn;
+  } cases[] = {{"focused", &v.view, true}, {"elsewhere", &elsewhere, false}, {"focused again", &v.view, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.focused->activateWindow();
+    c.focused->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return c.focused->hasFocus(); }));
+    EXPECT_EQ(drawnAt(caret), c.drawn);
+    EXPECT_FALSE(drawnAt(caret + QPoint(6, 0))) << "a thin line, not a block";
+  }
 }
 
 TEST(TranscriptAnnouncements, ACaretAtTheEndStaysThereAsLinesArriveUnannounced) {
