@@ -316,6 +316,46 @@ TEST(TranscriptCaret, EarlierLinesAboveLeaveItsOffsetsThoseOfTheLogicsText) {
   EXPECT_EQ(v.text->cursorPosition(), 0);
   QTest::keyClick(&v.view, Qt::Key_Right);
   EXPECT_EQ(v.text->cursorPosition(), 1);
+
+  // Up at the top still reaches "Show earlier messages", but only from the
+  // caret's first row: below it, Up moves the caret.
+  v.view.verticalScrollBar()->setValue(0);
+  v.text->setCursorPosition(12);
+  auto* showEarlier = v.view.findChild<QWidget*>(QStringLiteral("cmdShowEarlier"));
+  ASSERT_TRUE(test::waitUntil([&] { return showEarlier && showEarlier->isVisible(); }));
+  v.view.activateWindow();
+  v.view.setFocus();
+  QTest::keyClick(&v.view, Qt::Key_Up);
+  EXPECT_EQ(v.text->cursorPosition(), 0);
+  EXPECT_FALSE(showEarlier->hasFocus());
+  QTest::keyClick(&v.view, Qt::Key_Up);
+  EXPECT_EQ(v.text->cursorPosition(), 0);
+  EXPECT_TRUE(showEarlier->hasFocus());
+}
+
+TEST(TranscriptAnnouncements, AClickPutsTheCaretWhereItLandsAndADragSelects) {
+  AccessibilityBus bus;
+  ASSERT_TRUE(bus.listening()) << "Qt's accessibility did not come on";
+  CaretView v;
+  v.text->setCursorPosition(0);
+  const auto at = [&v](int offset) {
+    return v.view.viewport()->mapFromGlobal(v.text->characterRect(offset).topLeft() + QPoint(1, 2));
+  };
+  announced().clear();
+  QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, at(6));
+  EXPECT_EQ(v.text->cursorPosition(), 6);
+  ASSERT_FALSE(announced().empty());
+  EXPECT_EQ(announced().back().type, QAccessible::TextCaretMoved);
+  EXPECT_EQ(announced().back().caret, 6);
+
+  announced().clear();
+  QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(CaretView::kLongAt + 2));
+  int s = -1, e = -1;
+  v.text->selection(0, &s, &e);
+  EXPECT_EQ(std::pair(s, e), std::pair(6, CaretView::kLongAt + 2));
+  ASSERT_FALSE(announced().empty());
+  EXPECT_EQ(announced().front().type, QAccessible::TextSelectionChanged);
+  EXPECT_EQ(std::pair(announced().front().start, announced().front().end), std::pair(6, CaretView::kLongAt + 2));
 }
 
 }  // namespace

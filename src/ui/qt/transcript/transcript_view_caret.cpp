@@ -74,6 +74,10 @@ QRect TranscriptView::characterRect(qsizetype offset) {
   const qint64 top = (firstRowOf(at.line) + rowNumber - verticalScrollBar()->value()) * rowHeight_ + kMargin;
   const QRect local(QPoint(kMargin + int(std::min(left, right)), int(std::clamp<qint64>(top, -(1 << 30), 1 << 30))),
                     QSize(std::max(1, int(std::abs(right - left))), rowHeight_));
+  // A reader may ask about lines far from the view, of a window never
+  // painted: what it had laid out goes again as drawing would drop it.
+  const qsizetype firstShown = rows_.lineAt(verticalScrollBar()->value()).first;
+  dropLayoutsOutside(firstShown, firstShown + visibleRows());
   return QRect(viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
