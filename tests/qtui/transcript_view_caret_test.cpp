@@ -107,6 +107,11 @@ void checkCaretKeys(bool announcing) {
        [](CaretView&) { return 14; }},
       {"Left back over both", [](CaretView&) { return 14; }, {{Qt::Key_Left}, {Qt::Key_Left}},
        [](CaretView&) { return 10; }},
+      // As in a text box, the colon after a name is a word of its own.
+      {"Ctrl+Right by a word", [](CaretView&) { return 0; }, {{Qt::Key_Right, Qt::ControlModifier}},
+       [](CaretView&) { return 3; }},
+      {"Ctrl+Left by a word", [](CaretView&) { return 8; }, {{Qt::Key_Left, Qt::ControlModifier}},
+       [](CaretView&) { return 5; }},
       {"Left at the start", [](CaretView&) { return 0; }, {{Qt::Key_Left}}, [](CaretView&) { return 0; }},
       {"Down to a blank line", [](CaretView&) { return 3; }, {{Qt::Key_Down}}, [](CaretView&) { return 12; }},
       {"Down through it keeps the column", [](CaretView&) { return 3; }, {{Qt::Key_Down}, {Qt::Key_Down}},

@@ -35,7 +35,7 @@
 // Hovering a line shows when it was written.
 //
 // The text has a caret, as a read-only text box has, drawn while the view has
-// the focus: Left, Right, Up, Down (by wrapped row), Home, End (of the row),
+// the focus: Left, Right (Ctrl: by a word), Up, Down (by wrapped row), Home, End (of the row),
 // PageUp, PageDown, Ctrl+Home and Ctrl+End move it, with Shift they select,
 // and a click puts it where it lands. It moves over the transcript's own
 // lines only (a screen reader, told the logic's text, could not be told

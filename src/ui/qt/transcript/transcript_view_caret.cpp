@@ -167,18 +167,21 @@ bool TranscriptView::moveCaret(const QKeyEvent& event) {
     at = {shown_.firstOwn(), 0};
   } else if (control && key == Qt::Key_End) {
     at = endPoint();
-  } else if (control) {
-    return false;
   } else if (key == Qt::Key_Left) {
+    // By a character, or with Ctrl by a word; a line break is one step.
+    const QTextLayout::CursorMode mode = control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     if (at.column > 0)
-      at.column = layout.previousCursorPosition(int(at.column));
+      at.column = layout.previousCursorPosition(int(at.column), mode);
     else if (at.line > shown_.firstOwn())
       at = {at.line - 1, shown_.lineLength(at.line - 1)};
   } else if (key == Qt::Key_Right) {
+    const QTextLayout::CursorMode mode = control ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     if (at.column < shown_.lineLength(at.line))
-      at.column = layout.nextCursorPosition(int(at.column));
+      at.column = layout.nextCursorPosition(int(at.column), mode);
     else if (at.line + 1 < shown_.lineCount())
       at = {at.line + 1, 0};
+  } else if (control) {
+    return false;
   } else if (key == Qt::Key_Home || key == Qt::Key_End) {
     const int rowNumber = rowIn(layout, at.column);
     if (layout.lineCount() > rowNumber) {
