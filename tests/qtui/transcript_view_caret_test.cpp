@@ -250,6 +250,21 @@ TEST(TranscriptCaret, AScreenReaderSetsTheSelectionAndTheCaretThroughTheTextInte
   EXPECT_EQ(v.text->cursorPosition(), v.text->characterCount());
 }
 
+TEST(TranscriptCaret, AnEmptyTranscriptKeepsItsCaretAtZeroWhateverTheKey) {
+  TranscriptView view;
+  view.resize(220, 160);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+  press(view, {{Qt::Key_Left}, {Qt::Key_Right}, {Qt::Key_Up}, {Qt::Key_Down}, {Qt::Key_Home}, {Qt::Key_End},
+               {Qt::Key_PageUp}, {Qt::Key_PageDown}, {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_A, Qt::ControlModifier}});
+  EXPECT_EQ(text->cursorPosition(), 0);
+  EXPECT_EQ(text->selectionCount(), 0);
+  EXPECT_TRUE(text->characterRect(0).isEmpty());
+  EXPECT_EQ(text->offsetAtPoint(view.viewport()->mapToGlobal(QPoint(10, 10))), -1);
+  EXPECT_EQ(view.text(), QString());
+}
+
 TEST(TranscriptCaret, EachCharacterHasItsPlaceOnTheScreenAndThePlaceGivesItBack) {
   CaretView v;
   v.text->setCursorPosition(0);  // the view at the top, every line in it

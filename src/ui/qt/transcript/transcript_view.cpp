@@ -623,11 +623,8 @@ std::pair<qint64, qint64> TranscriptView::rowsOf(TextPoint at, qsizetype length)
   }
   updateScrollRange();
   const qint64 lineRow = firstRowOf(at.line);
-  const auto rowOf = [&layout](qsizetype column) {
-    const QTextLine row = layout.lineForTextPosition(int(column));
-    return row.isValid() ? row.lineNumber() : std::max(0, layout.lineCount() - 1);
-  };
-  return {lineRow + rowOf(at.column), lineRow + rowOf(at.column + std::max<qsizetype>(1, length) - 1)};
+  return {lineRow + rowOfColumn(layout, at.column),
+          lineRow + rowOfColumn(layout, at.column + std::max<qsizetype>(1, length) - 1)};
 }
 
 void TranscriptView::showMatch(TextPoint at, qsizetype length) {

@@ -204,6 +204,8 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void copy(QClipboard::Mode mode) const;
 
   // The caret (transcript_view_caret.cpp).
+  // The row of a line's layout that holds `column`.
+  static int rowOfColumn(const QTextLayout& layout, qsizetype column);
   TextPoint pointOfOffset(qsizetype offset) const;
   qsizetype offsetOfPoint(TextPoint point) const;
   // Moves the caret for a caret key, Shift selecting; false for any other key.

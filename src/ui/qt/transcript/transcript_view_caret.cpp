@@ -13,15 +13,11 @@
 #include <limits>
 
 namespace yarnek::qtui {
-namespace {
-
-// The row of a layout that holds `column`; a line laid out with no row has one.
-int rowIn(const QTextLayout& layout, qsizetype column) {
+int TranscriptView::rowOfColumn(const QTextLayout& layout, qsizetype column) {
   const QTextLine row = layout.lineForTextPosition(int(column));
+  // A line laid out with no row has one all the same.
   return row.isValid() ? row.lineNumber() : std::max(0, layout.lineCount() - 1);
 }
-
-}  // namespace
 
 // --- the logic's offsets
 
@@ -64,7 +60,7 @@ QRect TranscriptView::characterRect(qsizetype offset) {
   const TextPoint at = pointOfOffset(offset);
   rows_.growTo(shown_.lineCount());
   const QTextLayout& layout = layoutOf(at.line);
-  const int rowNumber = rowIn(layout, at.column);
+  const int rowNumber = rowOfColumn(layout, at.column);
   if (rowNumber >= layout.lineCount()) return {};
   const QTextLine row = layout.lineAt(rowNumber);
   const qreal left = row.cursorToX(int(at.column));
@@ -112,7 +108,7 @@ TextPoint TranscriptView::caretStart() {
 bool TranscriptView::caretInView() {
   if (cursor_.line >= shown_.lineCount()) return false;
   rows_.growTo(shown_.lineCount());
-  const qint64 row = firstRowOf(cursor_.line) + rowIn(layoutOf(cursor_.line), cursor_.column);
+  const qint64 row = firstRowOf(cursor_.line) + rowOfColumn(layoutOf(cursor_.line), cursor_.column);
   const qint64 top = verticalScrollBar()->value();
   return row >= top && row < top + visibleRows();
 }
@@ -121,7 +117,7 @@ bool TranscriptView::caretInView() {
 // it stops at the first and last rows of the transcript's own lines.
 TextPoint TranscriptView::rowStep(TextPoint from, int rows) {
   const QTextLayout* layout = &layoutOf(from.line);
-  int row = rowIn(*layout, from.column);
+  int row = rowOfColumn(*layout, from.column);
   const qreal x =
       caretX_ ? *caretX_ : (layout->lineCount() > 0 ? layout->lineAt(row).cursorToX(int(from.column)) : 0.0);
   TextPoint at = from;
@@ -145,7 +141,7 @@ TextPoint TranscriptView::rowStep(TextPoint from, int rows) {
       break;
     }
   }
-  if (at.line == from.line && row == rowIn(*layout, from.column)) return from;
+  if (at.line == from.line && row == rowOfColumn(*layout, from.column)) return from;
   at.column = layout->lineCount() > row ? layout->lineAt(row).xToCursor(x) : 0;
   return at;
 }
@@ -160,7 +156,7 @@ bool TranscriptView::moveCaret(const QKeyEvent& event) {
   const TextPoint from = caretStart();
   TextPoint at = from;
   const QTextLayout& layout = layoutOf(at.line);
-  if (vertical && !caretX_ && layout.lineCount() > 0) caretX_ = layout.lineAt(rowIn(layout, at.column)).cursorToX(int(at.column));
+  if (vertical && !caretX_ && layout.lineCount() > 0) caretX_ = layout.lineAt(rowOfColumn(layout, at.column)).cursorToX(int(at.column));
   const int page = visibleRows();
   QScrollBar* bar = verticalScrollBar();
   if (control && key == Qt::Key_Home) {
@@ -183,7 +179,7 @@ bool TranscriptView::moveCaret(const QKeyEvent& event) {
   } else if (control) {
     return false;
   } else if (key == Qt::Key_Home || key == Qt::Key_End) {
-    const int rowNumber = rowIn(layout, at.column);
+    const int rowNumber = rowOfColumn(layout, at.column);
     if (layout.lineCount() > rowNumber) {
       const QTextLine row = layout.lineAt(rowNumber);
       const bool lastRow = rowNumber + 1 == layout.lineCount();
