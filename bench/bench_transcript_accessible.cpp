@@ -1,6 +1,7 @@
 // What a screen reader's questions to a transcript cost as it grows: a range
 // of text, and the character, word, sentence and line around an offset, each
-// asked at the transcript's start, middle and end. Prints microseconds per
+// asked at the transcript's start, middle and end, and what moving the caret
+// and asking where a character is drawn cost. Prints microseconds per
 // question at 1k, 10k and 100k lines; they should stay flat.
 //
 //   bench_transcript_accessible
@@ -38,6 +39,10 @@ const Question kQuestions[] = {
     {"word at", around<&QAccessibleTextInterface::textAtOffset, QAccessible::WordBoundary>},
     {"sentence after", around<&QAccessibleTextInterface::textAfterOffset, QAccessible::SentenceBoundary>},
     {"line at", around<&QAccessibleTextInterface::textAtOffset, QAccessible::LineBoundary>},
+    // The caret moved (and scrolled into view, announced) and read back, as
+    // a reader does after each key.
+    {"caret moved", [](QAccessibleTextInterface& t, int at) { t.setCursorPosition(at); t.cursorPosition(); }},
+    {"char extents", [](QAccessibleTextInterface& t, int at) { t.characterRect(at); }},
 };
 
 // Microseconds per question, asked at the start, middle and end in turn

@@ -366,7 +366,7 @@ TEST(RoomChat, NewMessagesBelowShowsWhileTheUserReadsBackAndAClickFollowsAgain) 
   ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
   const auto marker = [&] { return childNamed(chat, QStringLiteral("cmdNewMessages")); };
 
-  QTest::keyClick(transcript, Qt::Key_Home);  // reading back
+  QTest::keyClick(transcript, Qt::Key_Home, Qt::ControlModifier);  // reading back from the top
   ASSERT_TRUE(app.server().sendRoomMessage(QStringLiteral("Bob"), QStringLiteral("new"), QStringLiteral("Lobby")));
   ASSERT_TRUE(waitUntil([&] { return marker() && marker()->isVisible(); }));
   EXPECT_EQ(bar->value(), 0);

@@ -1,6 +1,7 @@
 // A screen reader reads the transcript view's plain text, not only its name,
 // and hears new text with the offsets it reads it at.
 
+#include "accessibility_bus.h"
 #include "chat/transcript_writers.h"
 #include "ui/qt/transcript/read_only_text_interface.h"
 #include "ui/qt/transcript/transcript_boundaries.h"
@@ -8,7 +9,6 @@
 #include "wait_until.h"
 
 #include <QAccessible>
-#include <QDBusConnection>
 #include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
@@ -28,35 +28,19 @@
 namespace yarnek::qtui {
 namespace {
 
-// The accessibility bus service of a desktop, as far as Qt asks it: where
-// screen readers listen. Here that is the session bus of the test's own.
-class AccessibilityBus final : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
-
- public slots:
-  QString GetAddress() { return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"); }
-};
-
 // A screen reader as Qt's accessibility sees one: once the desktop's
 // accessibility bus answers, every change a widget announces reaches it, and
 // it keeps its own copy of a transcript from the text announced.
 class ScreenReader {
  public:
-  ScreenReader() : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "accessibility-bus")) {
-    connection_.registerObject(QStringLiteral("/org/a11y/bus"), &bus_, QDBusConnection::ExportAllSlots);
-    connection_.registerService(QStringLiteral("org.a11y.Bus"));
+  ScreenReader() {
     heard() = {};
     previous_ = QAccessible::installUpdateHandler(&hear);
   }
-  ~ScreenReader() {
-    QAccessible::installUpdateHandler(previous_);
-    connection_.unregisterService(QStringLiteral("org.a11y.Bus"));
-    QDBusConnection::disconnectFromBus(connection_.name());
-  }
+  ~ScreenReader() { QAccessible::installUpdateHandler(previous_); }
 
   // Whether Qt's accessibility came on: a transcript announces only then.
-  bool listening() { return test::waitUntil([] { return QAccessible::isActive(); }); }
+  bool listening() { return AccessibilityBus::listening(); }
   static QString& heard() {
     static QString copy;
     return copy;
@@ -69,7 +53,6 @@ class ScreenReader {
     heard().insert(inserted->changePosition(), inserted->textInserted());
   }
 
-  QDBusConnection connection_;
   AccessibilityBus bus_;
   QAccessible::UpdateHandler previous_ = nullptr;
 };
@@ -402,5 +385,3 @@ TEST(TranscriptAccessibleTest, EachAnswerReadsOnlyTheLinesAroundIt) {
 
 }  // namespace
 }  // namespace yarnek::qtui
-
-#include "transcript_accessible_test.moc"

@@ -181,7 +181,7 @@ TEST(TranscriptFindBar, TheFirstMatchIsTheOneNearestTheView) {
   EXPECT_LT(w.scroll().value(), w.scroll().maximum());  // the reader went up to it
 
   w.press(Qt::Key_Escape);
-  QTest::keyClick(w.view, Qt::Key_Home);
+  QTest::keyClick(w.view, Qt::Key_Home, Qt::ControlModifier);
   w.find(QString());  // the text stays in the box: Ctrl+F finds it again
   EXPECT_EQ(w.count(), QStringLiteral("1 of 2"));
   EXPECT_TRUE(w.inView({20, 2}));
@@ -211,7 +211,7 @@ TEST(TranscriptFindBar, AMatchInAWrappedLineIsHighlightedOnEachRowAndScrolledInt
 
 TEST(TranscriptFindBar, LinesThatArriveWhileItIsOpenAreCountedAndTheCurrentMatchStays) {
   FindWindow w({QStringLiteral("cat"), QStringLiteral("dog"), QStringLiteral("cat")});
-  QTest::keyClick(w.view, Qt::Key_Home);
+  QTest::keyClick(w.view, Qt::Key_Home, Qt::ControlModifier);
   w.find(QStringLiteral("cat"));
   ASSERT_EQ(w.count(), QStringLiteral("1 of 2"));
 

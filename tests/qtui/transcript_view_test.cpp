@@ -123,14 +123,14 @@ TEST(TranscriptView, FollowsNewLinesOnlyWhileTheReaderIsAtTheBottom) {
   ASSERT_TRUE(shown.settled());
   EXPECT_EQ(shown.bar().value(), 10 + shown.bar().pageStep());
 
-  QTest::keyClick(&shown.view, Qt::Key_End);  // back to the bottom: following again
+  QTest::keyClick(&shown.view, Qt::Key_End, Qt::ControlModifier);  // back to the bottom: following again
   EXPECT_TRUE(shown.atBottom());
   const int bottomBefore = shown.bar().maximum();
   appendChatLine(shown.view, QStringLiteral("n"), QStringLiteral("last"), ui::Blue);
   ASSERT_TRUE(test::waitUntil([&] { return shown.bar().maximum() > bottomBefore; }));
   EXPECT_TRUE(shown.atBottom());
 
-  QTest::keyClick(&shown.view, Qt::Key_Home);
+  QTest::keyClick(&shown.view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(shown.bar().value(), 0);
   QTest::keyClick(&shown.view, Qt::Key_PageUp);
   EXPECT_EQ(shown.bar().value(), 0);
@@ -162,7 +162,7 @@ TEST(TranscriptView, NewMessagesBelowShowsForAReaderScrolledUpAndLeadsBackToTheB
     std::function<void()> back;
   } ways[] = {
       {"a click on it", [&] { QTest::mouseClick(newMessagesButton(shown.view), Qt::LeftButton); }},
-      {"End", [&] { QTest::keyClick(&shown.view, Qt::Key_End); }},
+      {"Ctrl+End", [&] { QTest::keyClick(&shown.view, Qt::Key_End, Qt::ControlModifier); }},
       {"the scroll bar", [&] { shown.bar().setValue(shown.bar().maximum()); }},
       {"paging down", [&] {
          for (int i = 0; i < 200 && !shown.atBottom(); ++i) QTest::keyClick(&shown.view, Qt::Key_PageDown);
@@ -513,7 +513,7 @@ TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {
   EXPECT_TRUE(text.startsWith(QStringLiteral("flooder: line 0\r\nflooder: line 1\r\n")));
   EXPECT_TRUE(text.endsWith(QStringLiteral("flooder: line 99998\r\nflooder: line 99999\r\n")));
 
-  QTest::keyClick(&shown.view, Qt::Key_Home);  // to the top: those lines are laid out, no others
+  QTest::keyClick(&shown.view, Qt::Key_Home, Qt::ControlModifier);  // to the top: those lines are laid out, no others
   ASSERT_TRUE(shown.settled());
   EXPECT_LT(shown.view.laidOutLines(), 400);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Accessible text interfaces that only give text: nothing is selected,
 // edited or placed on the screen through them, and the text has no
-// attributes.
+// attributes. One that has a caret, a selection or a place on the screen
+// (the transcript's) overrides those parts.
 
 #include <QAccessibleTextInterface>
 #include <QString>

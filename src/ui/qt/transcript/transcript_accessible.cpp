@@ -28,7 +28,7 @@ void TranscriptAccessible::install() {
   (void)installed;
 }
 
-const TranscriptView& TranscriptAccessible::view() const { return *static_cast<const TranscriptView*>(widget()); }
+TranscriptView& TranscriptAccessible::view() const { return *static_cast<TranscriptView*>(widget()); }
 
 void* TranscriptAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -71,5 +71,39 @@ QString TranscriptAccessible::textAfterOffset(int offset, QAccessible::TextBound
 }
 
 int TranscriptAccessible::characterCount() const { return int(view().textLength()); }
+
+int TranscriptAccessible::cursorPosition() const { return int(view().caretOffset()); }
+
+void TranscriptAccessible::setCursorPosition(int position) { view().selectOffsets(position, position); }
+
+void TranscriptAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+  *startOffset = *endOffset = 0;
+  if (selectionIndex != 0 || selectionCount() == 0) return;
+  const auto [start, end] = view().selectedOffsets();
+  *startOffset = int(start);
+  *endOffset = int(end);
+}
+
+int TranscriptAccessible::selectionCount() const {
+  const auto [start, end] = view().selectedOffsets();
+  return start == end ? 0 : 1;
+}
+
+// There is one selection at most, as in a text box: adding one replaces it.
+void TranscriptAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+
+void TranscriptAccessible::removeSelection(int selectionIndex) {
+  if (selectionIndex == 0) setCursorPosition(cursorPosition());
+}
+
+void TranscriptAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+  if (selectionIndex == 0) view().selectOffsets(startOffset, endOffset);
+}
+
+QRect TranscriptAccessible::characterRect(int offset) const { return view().characterRect(offset); }
+
+int TranscriptAccessible::offsetAtPoint(const QPoint& point) const { return int(view().offsetAtPoint(point)); }
+
+void TranscriptAccessible::scrollToSubstring(int startIndex, int endIndex) { view().showOffsets(startIndex, endIndex); }
 
 }  // namespace yarnek::qtui

@@ -1,7 +1,8 @@
 #pragma once
 // What a screen reader learns of a transcript view: its name (what names it
 // on the screen, if anything does) and its plain text through the text interface, read-only and
-// multi-line, as it would of a read-only text box. Each question about a
+// multi-line, as it would of a read-only text box: its caret and selection,
+// which the reader may move, and where each character is drawn. Each question about a
 // range or an offset reads only the lines it touches, so a reader stays
 // quick however long the transcript grows.
 
@@ -34,9 +35,20 @@ class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyText
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                           int* endOffset) const override;
   int characterCount() const override;
+  int cursorPosition() const override;
+  void setCursorPosition(int position) override;
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+  int selectionCount() const override;
+  void addSelection(int startOffset, int endOffset) override;
+  void removeSelection(int selectionIndex) override;
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+  // Geometry lays out the line asked about, if it was not.
+  QRect characterRect(int offset) const override;
+  int offsetAtPoint(const QPoint& point) const override;
+  void scrollToSubstring(int startIndex, int endIndex) override;
 
  private:
-  const TranscriptView& view() const;
+  TranscriptView& view() const;
 };
 
 }  // namespace yarnek::qtui

@@ -104,7 +104,11 @@ void TranscriptView::setSelText(const QString& text) {
   const qsizetype at = lines_.textLength();
   // Only the open last line changes; the lines before it keep their layouts.
   const qsizetype openLine = shown_.firstOwn() + lines_.lineCount() - 1;
+  // A caret at the end stays there, as a text box's does; it is not told to
+  // a screen reader, which hears the text arrive instead.
+  const bool caretAtEnd = !hasSelection() && cursor_ == endPoint();
   lines_.append(text, look_);
+  if (caretAtEnd) anchor_ = cursor_ = endPoint();
   if (shown_.ownUndated()) shown_.ownWritten(clock_());
   layouts_.erase(openLine);
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
@@ -260,6 +264,7 @@ void TranscriptView::paintEvent(QPaintEvent* event) {
     if (y + rows_.rows(line) * rowHeight_ > event->rect().top()) {
       layout.draw(&painter, QPointF(kMargin, y), decorationsIn(line, layout.text()));
       if (shown_.isDivider(line)) drawDivider(painter, layout, y);
+      if (line == cursor_.line) drawCaret(painter, layout, line, y);
     }
     y += rows_.rows(line) * rowHeight_;
   }
@@ -318,22 +323,29 @@ void TranscriptView::keyPressEvent(QKeyEvent* event) {
   QScrollBar* bar = verticalScrollBar();
   const int key = event->key();
   if ((key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Home) && bar->value() == bar->minimum() &&
-      showEarlier_ && !showEarlier_->isHidden() && event->modifiers() == Qt::NoModifier) {
+      showEarlier_ && !showEarlier_->isHidden() && event->modifiers() == Qt::NoModifier &&
+      (!caretInView() || rowStep(caretStart(), -1) == caretStart())) {
     // At the top, one more step up reaches what lies above.
     showEarlier_->setFocus(Qt::OtherFocusReason);
   } else if (event == QKeySequence::SelectAll) {
     selectAll();
   } else if (event == QKeySequence::Copy) {
     copy(QClipboard::Clipboard);
-  } else if (event->key() == Qt::Key_Home) {
-    bar->triggerAction(QAbstractSlider::SliderToMinimum);
-  } else if (event->key() == Qt::Key_End) {
-    bar->triggerAction(QAbstractSlider::SliderToMaximum);
-  } else {
-    QAbstractScrollArea::keyPressEvent(event);  // page and arrow keys scroll; others go on
+  } else if (!moveCaret(*event)) {
+    QAbstractScrollArea::keyPressEvent(event);
     return;
   }
   event->accept();
+}
+
+void TranscriptView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();  // the caret shows
+}
+
+void TranscriptView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 TextPoint TranscriptView::endPoint() const {
@@ -394,9 +406,10 @@ QList<QTextLayout::FormatRange> TranscriptView::selectionIn(qsizetype line) cons
 }
 
 void TranscriptView::selectAll() {
+  const TextPoint anchor = anchor_, cursor = cursor_;
   anchor_ = {};
   cursor_ = endPoint();
-  viewport()->update();
+  caretChanged(anchor, cursor);
 }
 
 void TranscriptView::copy(QClipboard::Mode mode) const {
@@ -416,12 +429,14 @@ void TranscriptView::mousePressEvent(QMouseEvent* event) {
   const QPoint position = event->position().toPoint();
   const TextPoint at = pointAt(position);
   const bool extending = event->modifiers() & Qt::ShiftModifier;
+  const TextPoint anchor = anchor_, cursor = cursor_;
   if (!extending) anchor_ = at;
   cursor_ = at;
+  caretX_.reset();
   selecting_ = true;
   pressedLink_ = extending ? std::nullopt : linkAt(position);
   pressedAt_ = position;
-  viewport()->update();
+  caretChanged(anchor, cursor);
   event->accept();
 }
 
@@ -443,8 +458,9 @@ void TranscriptView::mouseMoveEvent(QMouseEvent* event) {
   // Dragging past an edge scrolls the text along under the pointer.
   if (at.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
   if (at.y() > viewport()->height()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const TextPoint cursor = cursor_;
   cursor_ = pointAt(at);
-  viewport()->update();
+  caretChanged(anchor_, cursor);
   event->accept();
 }
 
@@ -471,8 +487,10 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
   qsizetype start = std::min(at.column, line.size()), end = start;
   while (start > 0 && isWordCharacter(line[start - 1])) --start;
   while (end < line.size() && isWordCharacter(line[end])) ++end;
+  const TextPoint anchor = anchor_, cursor = cursor_;
   anchor_ = {at.line, start};
   cursor_ = {at.line, end};
+  caretChanged(anchor, cursor);
   selecting_ = false;
   // Its first click opened a link under it already; this one only selects.
   pressedLink_.reset();
@@ -593,22 +611,25 @@ qint64 TranscriptView::firstRowOf(qsizetype line) const {
   return low;
 }
 
-void TranscriptView::showMatch(TextPoint at, qsizetype length) {
+std::pair<qint64, qint64> TranscriptView::rowsOf(TextPoint at, qsizetype length) {
   rows_.growTo(shown_.lineCount());
   const QTextLayout& layout = layoutOf(at.line);
-  const int shown = visibleRows();
   // The lines that may show above it are measured now: drawing them later
-  // must not push the match down out of view.
+  // must not push it down out of view.
   int above = 0;
-  for (qsizetype line = at.line - 1; line >= 0 && above < shown; --line) {
+  for (qsizetype line = at.line - 1; line >= 0 && above < visibleRows(); --line) {
     layoutOf(line);
     above += rows_.rows(line);
   }
   updateScrollRange();
   const qint64 lineRow = firstRowOf(at.line);
-  const qint64 top = lineRow + layout.lineForTextPosition(int(at.column)).lineNumber();
-  const qint64 bottom =
-      lineRow + layout.lineForTextPosition(int(at.column + std::max<qsizetype>(1, length) - 1)).lineNumber();
+  return {lineRow + rowOfColumn(layout, at.column),
+          lineRow + rowOfColumn(layout, at.column + std::max<qsizetype>(1, length) - 1)};
+}
+
+void TranscriptView::showMatch(TextPoint at, qsizetype length) {
+  const auto [top, bottom] = rowsOf(at, length);
+  const int shown = visibleRows();
   QScrollBar* bar = verticalScrollBar();
   if (top < bar->value() || bottom >= qint64(bar->value()) + shown) {
     // Into the middle of the view, its first row shown if it is taller than that.

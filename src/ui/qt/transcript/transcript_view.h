@@ -1,8 +1,8 @@
 #pragma once
 // The transcript of the room and conversation windows: read-only, selectable
-// (mouse, Ctrl+A) and copyable (Ctrl+C puts plain text and HTML with the
+// (mouse, keyboard, Ctrl+A) and copyable (Ctrl+C puts plain text and HTML with the
 // bold flags and colours on the clipboard), scrolled with the wheel, the
-// scroll bar and PageUp/PageDown/Home/End. It follows new lines while the
+// scroll bar and the caret's keys. It follows new lines while the
 // reader is at the bottom and stays put while the reader has scrolled up.
 // Text is only ever added at the end, as plain text with the bold flag and
 // colour set before it; nothing is read as markup. Web addresses in it are
@@ -33,6 +33,15 @@
 // logic's text: text(), textLength() and every position it uses count the
 // transcript's own lines alone, and so does what a screen reader is told.
 // Hovering a line shows when it was written.
+//
+// The text has a caret, as a read-only text box has, drawn while the view has
+// the focus: Left, Right (Ctrl: by a word), Up, Down (by wrapped row), Home, End (of the row),
+// PageUp, PageDown, Ctrl+Home and Ctrl+End move it, with Shift they select,
+// and a click puts it where it lands. It moves over the transcript's own
+// lines only (a screen reader, told the logic's text, could not be told
+// where it stands in an earlier line); a caret out of view when a key moves it
+// starts from the top of the view, and one at the end of the text stays there
+// as lines arrive. A screen reader is told where it moves and what it selects.
 
 #include "ui/earlier_transcript.h"
 #include "ui/qt/transcript/earlier_lines.h"
@@ -53,6 +62,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QHelpEvent;
@@ -114,6 +124,23 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   const TranscriptSearch* search() const { return search_.get(); }
   // The text follows new lines again from the bottom (a click on "New messages below").
   void followNewLines();
+  // The caret and the selection in the logic's text (a selection's ends
+  // within earlier lines count as its start): what a screen reader is told.
+  qsizetype caretOffset() const;
+  // Where the selection starts and ends, start <= end; equal when nothing is.
+  std::pair<qsizetype, qsizetype> selectedOffsets() const;
+  // Selects from `anchor` to `caret` (nothing when they are equal), the caret
+  // scrolled into view.
+  void selectOffsets(qsizetype anchor, qsizetype caret);
+  // Where the character at `offset` is drawn, in global coordinates; empty
+  // past the end. Only its own line is laid out for it.
+  QRect characterRect(qsizetype offset);
+  // The offset of the character at a global point, -1 where no character of
+  // the logic's text is.
+  qsizetype offsetAtPoint(const QPoint& global);
+  // Scrolls the text from `from` up to `to` into view.
+  void showOffsets(qsizetype from, qsizetype to);
+
   // Changes wait for the next frame to reach the scroll bar, the "New
   // messages below" button and the screen; until then they do not show.
   bool refreshPending() const { return refreshTimer_.isActive(); }
@@ -130,6 +157,8 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -174,6 +203,23 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void selectAll();
   void copy(QClipboard::Mode mode) const;
 
+  // The caret (transcript_view_caret.cpp).
+  // The row of a line's layout that holds `column`.
+  static int rowOfColumn(const QTextLayout& layout, qsizetype column);
+  TextPoint pointOfOffset(qsizetype offset) const;
+  qsizetype offsetOfPoint(TextPoint point) const;
+  // Moves the caret for a caret key, Shift selecting; false for any other key.
+  bool moveCaret(const QKeyEvent& event);
+  TextPoint caretStart();
+  TextPoint rowStep(TextPoint from, int rows);
+  bool caretInView();
+  // Tells a screen reader what changed since the caret and the anchor were
+  // `anchor` and `cursor`, and repaints.
+  void caretChanged(TextPoint anchor, TextPoint cursor);
+  void scrollToCaret();
+  void drawCaret(QPainter& painter, const QTextLayout& layout, qsizetype line, int y) const;
+  std::optional<qreal> caretX_;  // the x Up and Down keep to, across shorter rows
+
   TranscriptLines lines_;
   ShownLines shown_{lines_};
   TranscriptLines::Look look_;
@@ -202,6 +248,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void stepFind(bool forward);
   void findChanged(bool moved);
   void showMatch(TextPoint at, qsizetype length);
+  // The first and last rows of the text from `at` on for `length`
+  // characters, the lines that may show above it measured first.
+  std::pair<qint64, qint64> rowsOf(TextPoint at, qsizetype length);
   qint64 firstRowOf(qsizetype line) const;
   qsizetype lineNearView() const;
   void showNewBelow();
