@@ -15,8 +15,8 @@ inline constexpr qsizetype kNotificationBodyMaxLength = 300;
 // it is escaped; elsewhere it goes as it is.
 QString notificationBody(QStringView message, bool serviceReadsMarkup);
 
-// Services disagree about the summary: most show it as plain text, as the
-// notification specification has it, while some read it as markup too (dunst
+// Services disagree about the summary: most show it as plain text (GNOME's
+// among them), while some read it as markup too (dunst
 // with full markup), and the service says nothing about which it does.
 // Escaping shows "&lt;" on the first kind and leaving the text as it is
 // breaks the second, so the characters markup reads (&, <, >) go as their
