@@ -32,12 +32,9 @@ RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session)
     : toolkit_(toolkit),
       session_(session),
       kept_([this]() -> std::optional<history::Conversation> {
-        ui::ChatView& chat = toolkit_.chatWindow();
-        if (!chat.isVisible()) return std::nullopt;  // what a hidden window is written nobody sees
-        const QString title = chat.caption();
-        const std::optional<QStringView> room = roomInTitle(title);
-        if (!room) return std::nullopt;
-        return history::Conversation::room(session_.server(), room->toString());
+        // What a hidden window is written nobody sees.
+        if (!toolkit_.chatWindow().isVisible()) return std::nullopt;
+        return keptAs_;
       }),
       earlier_(toolkit),
       composeSender_(
@@ -59,7 +56,8 @@ void RoomChat::enterRoom(const QString& room) {
   chat.lstUsers().clear();
   AddRoomBanner(chat.txtChat(), room, QStringLiteral("Chat with new people, Enjoy!"));
   // Opened empty, as ever; what the room said before shows when the user asks.
-  earlier_.open(chat.earlierLines(), history::Conversation::room(session_.server(), room));
+  keptAs_ = history::Conversation::room(session_.server(), room);
+  earlier_.open(chat.earlierLines(), *keptAs_);
   if (presence_) presence_->userEntered(room);
   chat.show();
 }
@@ -238,6 +236,7 @@ void RoomChat::leaveRoom() {
   if (unread_) unread_->windowLeft(chat);
   toolkit_.withdrawNotification(chat);
   earlier_.close();
+  keptAs_.reset();
   chat.txtChat().setText(QString());
   lossTold_ = false;
   chat.lstUsers().clear();

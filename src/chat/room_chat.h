@@ -99,6 +99,9 @@ class RoomChat : public ui::ChatWindowEvents {
   PrivateChatOpener openPrivateChat_;
   RoomPresence* presence_ = nullptr;
   UnreadMessages* unread_ = nullptr;
+  // The room entered, on the server it was entered on: what the window's
+  // lines are kept under, worked out once a join rather than once a line.
+  std::optional<history::Conversation> keptAs_;
   KeptWindowLines kept_;
   EarlierHistory earlier_;
   ComposeBoxSender composeSender_;

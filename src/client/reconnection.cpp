@@ -53,8 +53,7 @@ Reconnection::RoomListUse Reconnection::roomListArrived(QStringView rooms) {
     case Phase::Idle:
     case Phase::LoggingIn:
       enter(Phase::LoggedIn);
-      room_.reset();
-      roomConnection_.reset();
+      forgetRoom();
       endOutage();
       return RoomListUse::Show;
     case Phase::LoggedIn:
@@ -90,8 +89,7 @@ void Reconnection::userEntered(const QString& room) {
 void Reconnection::userLeaving() {
   if (phase_ == Phase::Connecting || phase_ == Phase::AwaitingRoomList) abandonAttempt();
   enter(Phase::Idle);
-  room_.reset();
-  roomConnection_.reset();
+  forgetRoom();
 }
 
 // --- the connection
@@ -125,8 +123,7 @@ void Reconnection::connectionLost(bool wasLoggedIn) {
   }
   if (phase_ != Phase::Idle) {
     enter(Phase::Idle);
-    room_.reset();
-    roomConnection_.reset();
+    forgetRoom();
   }
   if (lostSince_) {  // the user's own attempt, while the windows still wait for the return
     roomChat_.markUndelivered();
@@ -142,8 +139,7 @@ void Reconnection::connectFailed() {
     waitForNextAttempt();
   } else if (phase_ == Phase::LoggingIn) {
     enter(Phase::Idle);
-    room_.reset();
-    roomConnection_.reset();
+    forgetRoom();
   }
 }
 
@@ -153,8 +149,7 @@ void Reconnection::loginClicked() {
   if (phase_ == Phase::Connecting || phase_ == Phase::AwaitingRoomList) abandonAttempt();
   // The room stays reachable until the Login's connect closes its connection.
   if (phase_ != Phase::InRoom) {
-    room_.reset();
-    roomConnection_.reset();
+    forgetRoom();
   }
   enter(Phase::LoggingIn);
 }
@@ -164,7 +159,7 @@ void Reconnection::loginClicked() {
 void Reconnection::beginOutage() {
   lostSince_ = toolkit_.monotonicNow();
   if (phase_ != Phase::InRoom) room_.reset();
-  roomConnection_.reset();
+  roomConnection_.reset();  // the connection it was joined on is gone
   attempt_ = 0;
   waitForNextAttempt();
   roomChat_.connectionLost(true);
@@ -224,6 +219,11 @@ void Reconnection::abandonAttempt() {
   session_.abandonConnection();
   roomChat_.markUndelivered();
   conversations_.markUndelivered();
+}
+
+void Reconnection::forgetRoom() {
+  room_.reset();
+  roomConnection_.reset();
 }
 
 void Reconnection::armTimer(std::chrono::milliseconds interval) {

@@ -101,6 +101,8 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
   void timerElapsed();
   void networkMayBeBack();
   void armTimer(std::chrono::milliseconds interval);
+  // The user is in no room, and none is to be gone back into.
+  void forgetRoom();
   // Closes the attempt's connection; what went out on it did not arrive.
   void abandonAttempt();
 
