@@ -414,18 +414,7 @@ TEST_F(Reconnecting, AnAttemptWhoseLoginIsNeverAnsweredFailsAfterItsBoundAndTheS
 // Leaving ends coming back before the LeaveRoom's send lets events run: a
 // room list arriving then must not take the user back into the room.
 TEST_F(Reconnecting, LeavingWhileComingBackNeverTakesTheUserBackIntoTheRoom) {
-  const struct {
-    const char* name;
-    std::function<void(ReconnectingClient&)> leave;
-  } ways[] = {
-      {"Logout", [](ReconnectingClient& c) { c.toolkit.sinks().chat->logoutClicked(); }},
-      {"the close box",
-       [](ReconnectingClient& c) {
-         bool cancel = false;
-         c.toolkit.sinks().chat->unloadRequested(cancel);
-       }},
-  };
-  for (const auto& way : ways) {
+  for (const WayOutOfTheRoom& way : kWaysOutOfTheRoom) {
     for (const ComingBackStep& step : {kWaiting, kConnecting, kAwaitingRoomList, kRejoining}) {
       SCOPED_TRACE(testing::Message() << way.name << " while " << step.name);
       ReconnectingClient client;
@@ -436,7 +425,7 @@ TEST_F(Reconnecting, LeavingWhileComingBackNeverTakesTheUserBackIntoTheRoom) {
         if (client.socket.state() == ui::Socket::StateConnected) client.socket.arrive(roomListPacket("Lobby (2)/"));
       });
       const qsizetype from = client.mark();
-      way.leave(client);
+      way.leave(*client.toolkit.sinks().chat);
       client.toolkit.advanceClock(10min);
       EXPECT_EQ(client.socket.sent().filter(MakeJoinRoomPacket("Lobby", "me")), QStringList());
       EXPECT_EQ(client.callsSince(from).filter(kConnect), QStringList());
