@@ -113,6 +113,34 @@ TEST_F(HistoryFaults, AFileAnotherCopyHoldsLockedIsWrittenOnceItLetsGo) {
   EXPECT_EQ(everyLine(kRoom, 100).size(), 21);
 }
 
+// Lines beyond the bound go while the file is held; the user's order to
+// forget a conversation, given meanwhile, holds no lines and never goes.
+TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondTheBound) {
+  const Conversation other = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Games"));
+  open();
+  for (int n = 0; n < 3; ++n) store().append(keptLine(kRoom, n));
+  close();
+  const storage::Connection holder = connect();
+  ASSERT_EQ(holder.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+  storage::StoreSettings settings = quickSettings();
+  settings.maxWaiting = 10;
+  open(settings);
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
+  const Conversation third = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Music"));
+  for (int n = 0; n < 5; ++n) store().append(keptLine(n % 2 ? other : third, n));
+  store().forget(kRoom);
+  // Runs of one line each, so whole runs can go.
+  for (int n = 5; n < 50; ++n) store().append(keptLine(n % 2 ? other : third, n));
+  ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
+
+  ASSERT_TRUE(waitForConditions(Conditions{HistoryCondition::Locked, HistoryCondition::Writing}));
+  EXPECT_EQ(everyLine(kRoom, 100).size(), 0) << "the forget was dropped with the lines";
+  const qsizetype kept = everyLine(other, 100).size() + everyLine(third, 100).size();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 50) << "lines beyond the bound went";
+}
+
 struct Unwritable {
   const char* name;
   bool needsPermissions;  // root writes through any mode

@@ -251,13 +251,28 @@ void HistoryWriter::push(Run run) {
   wake_.notify_one();
 }
 
-void HistoryWriter::dropOldest() {
-  // Whole runs go, never the one being added to: a run is the unit written.
-  while (waitingLines_ > settings_.maxWaiting && queue_.size() > 1) {
-    waitingLines_ -= std::size_t(queue_.front().block.lines());
-    waitingBytes_ -= queue_.front().block.bytes().size();
-    queue_.pop_front();
+// Whole runs of lines go, oldest first, while there are too many (never the
+// last one when `keepLast`: it is being added to); a run is the unit written.
+// An order to forget or erase holds no lines and is the user's: it stays.
+template <class Runs, class TooMany, class Gone>
+void dropOldestLines(Runs& runs, bool keepLast, TooMany tooMany, Gone gone) {
+  for (auto run = runs.begin(); tooMany() && run != runs.end() && !(keepLast && std::next(run) == runs.end());) {
+    if (!run->takesLines()) {
+      ++run;
+      continue;
+    }
+    gone(*run);
+    run = runs.erase(run);
   }
+}
+
+void HistoryWriter::dropOldest() {
+  dropOldestLines(
+      queue_, true, [this] { return waitingLines_ > settings_.maxWaiting; },
+      [this](const Run& run) {
+        waitingLines_ -= std::size_t(run.block.lines());
+        waitingBytes_ -= run.block.bytes().size();
+      });
 }
 
 void HistoryWriter::report(HistoryCondition condition) { reportCondition_(condition); }
@@ -379,10 +394,9 @@ void HistoryWriter::run() {
       continue;
     }
     if (stopping_) break;  // tried once more at the end: the fault still holds
-    while (!batch.empty() && batchLines + waitingLines_ > settings_.maxWaiting) {
-      batchLines -= std::size_t(batch.front().block.lines());
-      batch.pop_front();
-    }
+    dropOldestLines(
+        batch, false, [&] { return batchLines + waitingLines_ > settings_.maxWaiting; },
+        [&](const Run& run) { batchLines -= std::size_t(run.block.lines()); });
     wake_.wait_for(lock, settings_.retryInterval, [&] { return stopping_; });
   }
 }
