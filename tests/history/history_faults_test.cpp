@@ -135,6 +135,10 @@ TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondThe
   ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
 
   ASSERT_TRUE(waitForConditions(Conditions{HistoryCondition::Locked, HistoryCondition::Writing}));
+  // Writing is told as the file opens again, before what waited is in it;
+  // the writer has written everything it was given by the time it ends.
+  close();
+  open(settings);
   EXPECT_EQ(everyLine(kRoom, 100).size(), 0) << "the forget was dropped with the lines";
   const qsizetype kept = everyLine(other, 100).size() + everyLine(third, 100).size();
   EXPECT_GT(kept, 0);
