@@ -5,6 +5,12 @@
 #include "context_menu.h"
 #include "live_client.h"
 #include "qt_printers.h"
+#include "active_window.h"
+#include "window_manager_round_trip.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
 
 #include <QListWidget>
 #include <QPointer>
@@ -51,6 +57,41 @@ TEST(Keyboard, EnterOrTheContextMenuOnANicknameOpensTheConversation) {
   EXPECT_TRUE(pickInContextMenu(*users, users->item(1), QStringLiteral("mnuSendMessage")));
   EXPECT_EQ(app.messageWindows().size(), 2u);
   EXPECT_NE(app.messageWindow(QStringLiteral("dave")), nullptr);
+}
+
+}  // namespace
+}  // namespace yarnek::test
+
+namespace yarnek::test {
+namespace {
+
+// Change Rooms shows the login window and then the room list: the keyboard
+// goes to the room list and never back to a window it left, so a screen
+// reader hears the windows come up once, not taking turns. (The window
+// manager hands the keyboard to the login window as the room window goes,
+// before the room list is there to take it.)
+TEST(Keyboard, CtrlRHandsTheKeyboardToTheRoomListWithoutGoingBack) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window manager (X11)";
+  LiveClient app(QStringLiteral("127.0.126.1"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  chat->activateWindow();
+  ASSERT_TRUE(waitForActiveWindow(chat));
+  QStringList activated;
+  const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&] {
+    const QWidget* active = QApplication::activeWindow();
+    if (active && (activated.isEmpty() || activated.last() != active->objectName())) activated << active->objectName();
+  });
+  QTest::keyClick(chat, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return app.roomsWindow() && app.roomsWindow()->isActiveWindow(); }));
+  ASSERT_TRUE(waitUntilTheWindowManagerHasCaughtUp(app.roomsWindow()));
+  QObject::disconnect(watch);
+  ASSERT_FALSE(activated.isEmpty());
+  EXPECT_EQ(activated.last(), QStringLiteral("frmRooms")) << activated.join(u' ').toStdString();
+  EXPECT_EQ(activated.count(QStringLiteral("frmRooms")), 1) << activated.join(u' ').toStdString();
+  EXPECT_LE(activated.count(QStringLiteral("frmClient")), 1) << activated.join(u' ').toStdString();
+  EXPECT_TRUE(app.loginWindow()->isVisible());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <utility>
@@ -19,6 +20,12 @@ QString literalTitle(const QString& caption) {
   QString title = caption;
   title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   return title;
+}
+
+// The window shown last to take the keyboard while a handler ran.
+QPointer<QtWindowBase>& pendingActivation() {
+  static QPointer<QtWindowBase> window;
+  return window;
 }
 
 constexpr Qt::WindowFlags kFixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -66,14 +73,26 @@ void QtWindowBase::showWindow(Activation activation) {
   }
   placed_ = true;
   const bool takesTheFocus = activation == Activation::TakesTheFocus;
+  // While a handler runs, the window it shows waits for the keyboard until
+  // the handler has returned (activatePending), and another may be shown after it.
+  const bool activateNow = takesTheFocus && handlersRunningAnywhere_ == 0;
   // Read when the window is mapped: a user time of 0 tells the window manager
   // that the user did not ask for this window, so it is not focused.
-  setAttribute(Qt::WA_ShowWithoutActivating, !takesTheFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating, !activateNow);
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
   if (!takesTheFocus) return;
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
-  activateWindow();
+  if (activateNow)
+    activateWindow();
+  else
+    pendingActivation() = this;
+}
+
+void QtWindowBase::activatePending() {
+  const QPointer<QtWindowBase> window = std::exchange(pendingActivation(), nullptr);
+  // Hidden again, or going, before the handlers returned: nothing takes the keyboard.
+  if (window && window->isVisible() && !window->destroying_) window->activateWindow();
 }
 
 void QtWindowBase::askForAttention() {
