@@ -1,5 +1,6 @@
 #include "ui/qt/windows/qt_window.h"
 
+#include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/windows/ui_font.h"
 #include "ui/qt/windows/window_accessible.h"
 
@@ -38,6 +39,7 @@ QtWindowBase::QtWindowBase(const QString& name, const QString& designCaption, co
                            Placement placement, std::shared_ptr<const EventGate> gate)
     : QWidget(nullptr, kFixedWindowFlags), gate_(std::move(gate)), placement_(placement) {
   installWindowAccessibility();
+  installKeyboardContextMenus();
   named(this, name);
   setFont(windowFont());
   setWindowIcon(icon);
