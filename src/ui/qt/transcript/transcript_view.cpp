@@ -327,6 +327,9 @@ void TranscriptView::keyPressEvent(QKeyEvent* event) {
       (!caretInView() || rowStep(caretStart(), -1) == caretStart())) {
     // At the top, one more step up reaches what lies above.
     showEarlier_->setFocus(Qt::OtherFocusReason);
+  } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+             (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && linkAtCaret()) {
+    openLink(linkAtCaret()->url);
   } else if (event == QKeySequence::SelectAll) {
     selectAll();
   } else if (event == QKeySequence::Copy) {
@@ -347,6 +350,8 @@ void TranscriptView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
 }
+
+void TranscriptView::openLink(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 TextPoint TranscriptView::endPoint() const {
   return {shown_.lineCount() - 1, shown_.lineLength(shown_.lineCount() - 1)};
@@ -472,7 +477,7 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
   selecting_ = false;
   // A click: pressed and released on the same link without a drag.
   const std::optional<LinkUnder> pressed = std::exchange(pressedLink_, std::nullopt);
-  if (pressed && linkAt(event->position().toPoint()) == pressed) QDesktopServices::openUrl(pressed->url);
+  if (pressed && linkAt(event->position().toPoint()) == pressed) openLink(pressed->url);
   if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
   event->accept();
 }

@@ -42,6 +42,7 @@
 // where it stands in an earlier line); a caret out of view when a key moves it
 // starts from the top of the view, and one at the end of the text stays there
 // as lines arrive. A screen reader is told where it moves and what it selects.
+// Enter with the caret on a web address opens it, as a click does.
 
 #include "ui/earlier_transcript.h"
 #include "ui/qt/transcript/earlier_lines.h"
@@ -140,6 +141,14 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   qsizetype offsetAtPoint(const QPoint& global);
   // Scrolls the text from `from` up to `to` into view.
   void showOffsets(qsizetype from, qsizetype to);
+  // The web addresses in the line the caret is in, in the logic's offsets:
+  // the ones a screen reader is told of, and Enter on one opens it.
+  std::vector<TranscriptLink> linksAtCaretLine();
+  // The address the caret stands on (before its first character up to
+  // after its last), if any.
+  std::optional<TranscriptLink> linkAtCaret();
+  // Hands an address to the desktop to open, as a click on it does.
+  static void openLink(const QUrl& url);
 
   // Changes wait for the next frame to reach the scroll bar, the "New
   // messages below" button and the screen; until then they do not show.

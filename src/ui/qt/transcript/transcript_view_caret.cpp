@@ -92,6 +92,25 @@ qsizetype TranscriptView::offsetAtPoint(const QPoint& global) {
   return offsetOfPoint({line, textRow.xToCursor(x, QTextLine::CursorOnCharacter)});
 }
 
+// --- the links it stands on
+
+std::vector<TranscriptLink> TranscriptView::linksAtCaretLine() {
+  if (cursor_.line < shown_.firstOwn() || cursor_.line >= shown_.lineCount()) return {};
+  const qsizetype lineStart = offsetOfPoint({cursor_.line, 0});
+  std::vector<TranscriptLink> links = laidOut(cursor_.line).links;
+  for (TranscriptLink& link : links) link.start += lineStart;
+  return links;
+}
+
+std::optional<TranscriptLink> TranscriptView::linkAtCaret() {
+  const qsizetype caret = caretOffset();
+  // Just after an address is on it too: the caret stops there after Ctrl+Right
+  // or End, and no other address can begin there.
+  for (TranscriptLink& link : linksAtCaretLine())
+    if (caret >= link.start && caret <= link.start + link.length) return std::move(link);
+  return std::nullopt;
+}
+
 // --- moving it
 
 // Where a key moves the caret from: a caret in an earlier line, or out of
