@@ -1,6 +1,7 @@
 // Joining a room and opening a conversation without a mouse: Enter on the
 // selected entry of the room list or the user list, and the user list's
-// context menu. Addresses 127.0.0.201 to 127.0.0.209.
+// context menu, from the mouse and the keyboard; Change Rooms from the
+// keyboard. Addresses 127.0.0.201 to 127.0.0.209, and 127.0.126.1 to 127.0.126.9.
 
 #include "context_menu.h"
 #include "live_client.h"
@@ -64,6 +65,30 @@ TEST(Keyboard, EnterOrTheContextMenuOnANicknameOpensTheConversation) {
 
 namespace yarnek::test {
 namespace {
+
+// Without a mouse, from the compose box: Shift+Tab to the user list selects
+// the first nickname, Down the next, and Shift+F10 opens the list's menu with
+// Send Message active, which Enter picks.
+TEST(Keyboard, ShiftF10OnTheUserListTalksPrivatelyWithTheSelectedNickname) {
+  LiveClient app(QStringLiteral("127.0.126.2"));
+  app.start();
+  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  QWidget* chat = app.chatWindow();
+  ASSERT_TRUE(app.server().sendUserList({QStringLiteral("Carol"), QStringLiteral("Dave")}));
+  ASSERT_TRUE(waitUntil([&] { return app.listEntries(chat, QStringLiteral("lstUsers")).size() == 2; }));
+  chat->activateWindow();
+  ASSERT_TRUE(waitForActiveWindow(chat));
+  auto* compose = chat->findChild<QWidget*>(QStringLiteral("txtSend"));
+  compose->setFocus();
+  QTest::keyClick(compose, Qt::Key_Backtab, Qt::ShiftModifier);
+  QWidget* users = QApplication::focusWidget();
+  ASSERT_NE(users, nullptr);
+  ASSERT_EQ(users->objectName(), QStringLiteral("lstUsers"));
+  QTest::keyClick(users, Qt::Key_Down);
+  EXPECT_EQ(activeEntryOfKeyboardMenu(*users, MenuKey::ShiftF10, true), QStringLiteral("mnuSendMessage"));
+  ASSERT_EQ(app.messageWindows().size(), 1u);
+  EXPECT_NE(app.messageWindow(QStringLiteral("dave")), nullptr);
+}
 
 // Change Rooms shows the login window and then the room list: the keyboard
 // goes to the room list and never back to a window it left, so a screen
