@@ -157,7 +157,9 @@ void Reconnection::loginClicked() {
 // --- coming back
 
 void Reconnection::beginOutage() {
-  lostSince_ = toolkit_.monotonicNow();
+  // A silent connection is given up seconds after it fell silent: the time
+  // away counts from the server's last word, not from when the loss was noticed.
+  lostSince_ = session_.lastHeardFrom();
   if (phase_ != Phase::InRoom) room_.reset();
   roomConnection_.reset();  // the connection it was joined on is gone
   attempt_ = 0;

@@ -121,7 +121,7 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
   // The connection the server has the user in room_ on: a Login of the
   // user's own keeps the room reachable until its connect closes it.
   std::optional<quint64> roomConnection_;
-  // From the loss until the session is logged in again.
+  // From the server's last word before the loss until the session is logged in again.
   std::optional<std::chrono::steady_clock::time_point> lostSince_;
   int attempt_ = 0;  // attempts since the loss, or since the network came back
 };
