@@ -23,7 +23,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
         roomChat(toolkit, session),
         roomList(toolkit, session, roomChat),
         conversations(toolkit, session),
-        reconnection(toolkit, session, roomChat, conversations, settings.retry,
+        reconnection(toolkit, session, roomList, roomChat, conversations, settings.retry,
                      settings.chance ? std::move(settings.chance)
                                      : [] { return QRandomGenerator::global()->generateDouble(); }),
         unread(toolkit),

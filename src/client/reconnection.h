@@ -25,6 +25,7 @@
 #include "client/retry_schedule.h"
 #include "login/session.h"
 #include "private/conversation_table.h"
+#include "rooms/room_list.h"
 #include "ui/toolkit.h"
 
 #include <QString>
@@ -67,8 +68,8 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
   // A number in [0, 1) for each wait: where it falls between half the nominal wait and the whole.
   using Chance = std::function<double()>;
 
-  Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat, ConversationTable& conversations,
-               RetrySchedule schedule, Chance chance);
+  Reconnection(ui::Toolkit& toolkit, Session& session, RoomList& roomList, RoomChat& roomChat,
+               ConversationTable& conversations, RetrySchedule schedule, Chance chance);
   ~Reconnection() override;
   Reconnection(const Reconnection&) = delete;
   Reconnection& operator=(const Reconnection&) = delete;
@@ -108,6 +109,7 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
 
   ui::Toolkit& toolkit_;
   Session& session_;
+  RoomList& roomList_;
   RoomChat& roomChat_;
   ConversationTable& conversations_;
   const RetrySchedule schedule_;
