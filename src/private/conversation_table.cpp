@@ -147,6 +147,10 @@ bool ConversationTable::tellNotice(const QString& notice) {
   return told;
 }
 
+void ConversationTable::tellNoticeTo(QStringView peer, const QString& notice) {
+  if (ConversationWindow* window = state_->findWindow(peer)) AddNoticeLine(window->transcript(), notice);
+}
+
 void ConversationTable::connectionBack(std::chrono::seconds away) {
   state_->forEachOpen([&](ConversationWindow& window) { window.connectionBack(away); });
 }
