@@ -12,6 +12,9 @@
 // and is told once of the loss and once of the return, with how long the
 // connection was gone. Nothing the user sent is ever sent again by itself.
 //
+// A room list on the screen goes with the connection it came from: its rooms
+// cannot be entered on another, and coming back brings a list of its own.
+//
 // The user's own Login, Logout, Change Rooms and the room window's close box
 // end the retrying; a first Login of the user's that fails starts none. While
 // waiting, only the retry timer runs; a wake from sleep or the network
