@@ -67,6 +67,7 @@
 #include <vector>
 
 class QHelpEvent;
+class QMenu;
 class QPainter;
 class QPushButton;
 
@@ -149,6 +150,10 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   std::optional<TranscriptLink> linkAtCaret();
   // Hands an address to the desktop to open, as a click on it does.
   static void openLink(const QUrl& url);
+
+  // Entries of the window's own below Copy and Select All in the context
+  // menu, added to each menu as it opens.
+  void setContextMenuAdditions(std::function<void(QMenu&)> add) { contextMenuAdditions_ = std::move(add); }
 
   // Changes wait for the next frame to reach the scroll bar, the "New
   // messages below" button and the screen; until then they do not show.
@@ -280,6 +285,7 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   bool earlierAvailable_ = false;
   bool earlierAsked_ = false;  // a request is on its way
   std::function<void()> earlierRequested_;
+  std::function<void(QMenu&)> contextMenuAdditions_;
   qsizetype refreshedLength_ = 0;  // the text's length at the last refresh: more has arrived since
 
   QTimer refreshTimer_;
