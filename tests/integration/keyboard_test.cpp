@@ -22,6 +22,14 @@
 namespace yarnek::test {
 namespace {
 
+// Started, logged in as abc and in the Lobby, whose user list shows Carol and Dave.
+bool inTheLobbyWithCarolAndDave(LiveClient& app) {
+  app.start();
+  return app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")) &&
+         app.server().sendUserList({QStringLiteral("Carol"), QStringLiteral("Dave")}) &&
+         waitUntil([&] { return app.listEntries(app.chatWindow(), QStringLiteral("lstUsers")).size() == 2; });
+}
+
 TEST(Keyboard, EnterOnTheSelectedRoomJoinsIt) {
   LiveClient app(QStringLiteral("127.0.0.201"));
   app.start();
@@ -42,11 +50,8 @@ TEST(Keyboard, EnterOnTheSelectedRoomJoinsIt) {
 
 TEST(Keyboard, EnterOrTheContextMenuOnANicknameOpensTheConversation) {
   LiveClient app(QStringLiteral("127.0.0.202"));
-  app.start();
-  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(inTheLobbyWithCarolAndDave(app));
   QWidget* chat = app.chatWindow();
-  ASSERT_TRUE(app.server().sendUserList({QStringLiteral("Carol"), QStringLiteral("Dave")}));
-  ASSERT_TRUE(waitUntil([&] { return app.listEntries(chat, QStringLiteral("lstUsers")).size() == 2; }));
 
   app.pressKey(chat, QStringLiteral("lstUsers"), Qt::Key_Down);
   app.pressKey(chat, QStringLiteral("lstUsers"), Qt::Key_Enter);
@@ -60,22 +65,13 @@ TEST(Keyboard, EnterOrTheContextMenuOnANicknameOpensTheConversation) {
   EXPECT_NE(app.messageWindow(QStringLiteral("dave")), nullptr);
 }
 
-}  // namespace
-}  // namespace yarnek::test
-
-namespace yarnek::test {
-namespace {
-
 // Without a mouse, from the compose box: Shift+Tab to the user list selects
 // the first nickname, Down the next, and Shift+F10 opens the list's menu with
 // Send Message active, which Enter picks.
 TEST(Keyboard, ShiftF10OnTheUserListTalksPrivatelyWithTheSelectedNickname) {
   LiveClient app(QStringLiteral("127.0.126.2"));
-  app.start();
-  ASSERT_TRUE(app.logInAndJoin(QStringLiteral("abc"), QStringLiteral("Lobby")));
+  ASSERT_TRUE(inTheLobbyWithCarolAndDave(app));
   QWidget* chat = app.chatWindow();
-  ASSERT_TRUE(app.server().sendUserList({QStringLiteral("Carol"), QStringLiteral("Dave")}));
-  ASSERT_TRUE(waitUntil([&] { return app.listEntries(chat, QStringLiteral("lstUsers")).size() == 2; }));
   chat->activateWindow();
   ASSERT_TRUE(waitForActiveWindow(chat));
   auto* compose = chat->findChild<QWidget*>(QStringLiteral("txtSend"));
