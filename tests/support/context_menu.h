@@ -48,10 +48,11 @@ enum class MenuKey { ShiftF10, Menu };
 
 // Presses `key` in `focused`, the focus widget of an active window, and
 // waits (bounded) for the menu to show with an entry active; returns that
-// entry's name, or "(no menu)" or "(no entry active)". With `pick` the entry
-// is picked with Enter, as the user would; otherwise the menu closes with Esc.
-// Returns when the menu has closed.
-inline QString activeEntryOfKeyboardMenu(QWidget& focused, MenuKey key, bool pick = false) {
+// entry's name, or "(no menu)" or "(no entry active)", and where the menu
+// showed in `shownAt` if given. With `pick` the entry is picked with Enter,
+// as the user would; otherwise the menu closes with Esc. Returns when the
+// menu has closed.
+inline QString activeEntryOfKeyboardMenu(QWidget& focused, MenuKey key, bool pick = false, QPoint* shownAt = nullptr) {
   QString active = QStringLiteral("(no menu)");
   int polls = 0;
   QTimer poll;
@@ -65,6 +66,7 @@ inline QString activeEntryOfKeyboardMenu(QWidget& focused, MenuKey key, bool pic
     if (!menu->activeAction() && ++polls <= 2000) return;
     poll.stop();
     if (menu->activeAction()) active = menu->activeAction()->objectName();
+    if (shownAt) *shownAt = menu->pos();
     QTest::keyClick(menu, pick && menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
   });
   poll.start(1);

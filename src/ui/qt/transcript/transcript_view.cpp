@@ -507,9 +507,12 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(QClipboard::Clipboard); });
+  copyAction->setObjectName(QStringLiteral("mnuCopy"));
   copyAction->setShortcut(QKeySequence::Copy);
   copyAction->setEnabled(hasSelection());
-  menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
+  QAction* selectAllAction = menu.addAction(tr("Select &All"), this, [this] { selectAll(); });
+  selectAllAction->setObjectName(QStringLiteral("mnuSelectAll"));
+  selectAllAction->setShortcut(QKeySequence::SelectAll);
   if (contextMenuAdditions_) contextMenuAdditions_(menu);
   menu.exec(event->globalPos());
 }

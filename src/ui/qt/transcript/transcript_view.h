@@ -171,6 +171,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Where the caret is drawn, while it is in view: the Menu key and
+  // Shift+F10 open the context menu there.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -231,6 +234,8 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   // `anchor` and `cursor`, and repaints.
   void caretChanged(TextPoint anchor, TextPoint cursor);
   void scrollToCaret();
+  // The caret's place in the view's own coordinates; empty while it is out of view.
+  QRect caretRect() const;
   void drawCaret(QPainter& painter, const QTextLayout& layout, qsizetype line, int y) const;
   std::optional<qreal> caretX_;  // the x Up and Down keep to, across shorter rows
 

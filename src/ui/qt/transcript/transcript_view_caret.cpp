@@ -257,6 +257,29 @@ void TranscriptView::caretChanged(TextPoint anchor, TextPoint cursor) {
   }
 }
 
+QRect TranscriptView::caretRect() const {
+  if (cursor_.line >= shown_.lineCount() || rows_.lineCount() < shown_.lineCount()) return {};
+  const auto found = layouts_.find(cursor_.line);
+  // A line that is not laid out is not drawn either.
+  if (found == layouts_.end()) return {};
+  const QTextLayout& layout = found->second->layout;
+  const int rowNumber = rowOfColumn(layout, cursor_.column);
+  if (rowNumber >= layout.lineCount()) return {};
+  const qint64 row = firstRowOf(cursor_.line) + rowNumber - verticalScrollBar()->value();
+  if (row < 0 || row >= visibleRows()) return {};
+  const qreal x = layout.lineAt(rowNumber).cursorToX(int(cursor_.column));
+  const QPoint topLeft(kMargin + int(x), kMargin + int(row) * rowHeight_);
+  return QRect(viewport()->mapTo(this, topLeft), QSize(1, rowHeight_));
+}
+
+QVariant TranscriptView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) {
+    const QRect caret = caretRect();
+    if (caret.isValid()) return caret;
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
+}
+
 // A thin caret in the text's colour, as a read-only text box draws one, only
 // while the view has the focus.
 void TranscriptView::drawCaret(QPainter& painter, const QTextLayout& layout, qsizetype line, int y) const {
