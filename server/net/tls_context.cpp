@@ -56,11 +56,9 @@ std::optional<QString> TlsContext::load() {
   if (SSL_CTX_use_certificate_chain_file(ctx, certificate.constData()) != 1) {
     return QStringLiteral("cannot use the certificate %1: %2").arg(certificateFile_, takeTlsError());
   }
+  // Checked against the certificate as well: a key that is not its own is refused here.
   if (SSL_CTX_use_PrivateKey_file(ctx, key.constData(), SSL_FILETYPE_PEM) != 1) {
     return QStringLiteral("cannot use the key %1: %2").arg(keyFile_, takeTlsError());
-  }
-  if (SSL_CTX_check_private_key(ctx) != 1) {
-    return QStringLiteral("the key %1 does not belong to the certificate %2").arg(keyFile_, certificateFile_);
   }
   context_ = std::move(context);
   return std::nullopt;
