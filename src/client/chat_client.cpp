@@ -17,9 +17,10 @@ namespace yarnek {
 // The parts in the order they depend on each other; the parts themselves are
 // the packet router, handing each branch of the dispatcher to its owner, and
 // hand a request for a window to the part that holds it.
-struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
+struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::WindowActivationEvents {
   Parts(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
-      : session(toolkit, socket, std::move(settings.defaultServer), *this),
+      : toolkit(toolkit),
+        session(toolkit, socket, std::move(settings.defaultServer), *this),
         roomChat(toolkit, session),
         roomList(toolkit, session, roomChat),
         conversations(toolkit, session),
@@ -40,7 +41,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
     roomChat.setLineKeeper(&keeper);
     conversations.setLineKeeper(&keeper);
     session.setConnectionListener(&reconnection);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, this, this});
   }
 
   ~Parts() override { session.setConnectionListener(nullptr); }
@@ -76,10 +77,16 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
   }
   void typingNoticeArrived(QStringView sender) override { conversations.typingNoticeArrived(sender); }
 
+  void windowActivated(const ui::Window& window) override {
+    unread.windowActivated(window);
+    if (&window == &toolkit.loginWindow()) session.loginWindowActivated();
+  }
+
   void windowRequested(const ui::Window& window) override {
     if (!conversations.windowRequested(window)) roomChat.windowRequested(window);
   }
 
+  ui::Toolkit& toolkit;
   Session session;
   RoomChat roomChat;
   RoomList roomList;

@@ -81,6 +81,10 @@ class Session : public PacketSender {
   // The number of the connection that is up now, nothing while none is.
   std::optional<quint64> liveConnection() const;
 
+  // The user came to the login window: a certificate question or a refusal
+  // that arose during a reconnection, held back until then, is put now.
+  void loginWindowActivated();
+
   // Panel 1 of the login window's status bar.
   void SetStatus(const QString& text);
 

@@ -105,6 +105,8 @@ struct ClosingSocket : ui::Socket {
   void setEvents(ui::SocketEvents*) override {}
   void close() override { ++closes; }
   void connectToServer(const QString&, const QString&) override {}
+  void connectSecurely(const QString&, const QString&) override {}
+  void trustCertificate() override {}
   int state() const override { return 0; }
   void sendData(const QString&) override {}
   QString getData() override { return {}; }

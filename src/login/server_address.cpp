@@ -1,0 +1,20 @@
+#include "login/server_address.h"
+
+namespace yarnek {
+namespace {
+
+constexpr QStringView kTlsScheme = u"tls://";
+
+}  // namespace
+
+ServerAddress readServerAddress(const QString& typed) {
+  const QString trimmed = typed.trimmed();
+  if (!trimmed.startsWith(kTlsScheme, Qt::CaseInsensitive)) return {typed, false};
+  QString host = trimmed.mid(kTlsScheme.size()).trimmed();
+  while (host.endsWith(u'/')) host.chop(1);
+  return {host, true};
+}
+
+QString knownServerName(const QString& host) { return host.trimmed().toLower(); }
+
+}  // namespace yarnek
