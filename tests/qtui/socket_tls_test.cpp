@@ -14,6 +14,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -59,10 +61,10 @@ class SecureSocketTest : public ::testing::Test {
   SecureSocketTest() { socket.setEvents(&events); }
 
   // Listens on the test's address with the certificate; false if it cannot.
-  bool serve(const test::CertificateFiles& files) {
+  bool serve(const test::TestCertificate& files) {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate::fromPath(files.certificate).value(0));
-    QFile keyFile(files.key);
+    configuration.setLocalCertificate(QSslCertificate::fromPath(files.certificateFile).value(0));
+    QFile keyFile(files.keyFile);
     if (!keyFile.open(QIODevice::ReadOnly)) return false;
     configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
     server.setSslConfiguration(configuration);
@@ -78,40 +80,40 @@ class SecureSocketTest : public ::testing::Test {
     return peer;
   }
 
-  test::TestCertificates made;
+  QTemporaryDir folder;
   QSslServer server;
   Recorder events;
   QtSocket socket;
 };
 
 TEST_F(SecureSocketTest, TheCertificateIsVouchedForOnlyByAnAuthorityTheSystemOrSslCertFileTrustsForThatName) {
-  ASSERT_TRUE(made.ok()) << made.error().toStdString();
-  const test::CertificateFiles issued = made.issued(QStringLiteral("issued"), kAddress);
-  const test::CertificateFiles own = made.selfSigned(QStringLiteral("own"), kAddress);
-  const test::CertificateFiles elsewhere = made.issued(QStringLiteral("elsewhere"), QStringLiteral("127.0.127.9"));
-  ASSERT_TRUE(made.ok()) << made.error().toStdString();
+  const test::TestAuthority issued = test::makeAuthorityAndCertificate(folder.path(), QStringLiteral("issued"), kAddress);
+  const test::TestAuthority elsewhere =
+      test::makeAuthorityAndCertificate(folder.path(), QStringLiteral("elsewhere"), QStringLiteral("127.0.127.9"));
+  const test::TestCertificate own = test::makeSelfSignedCertificate(folder.path(), QStringLiteral("own"), kAddress);
+  ASSERT_TRUE(issued.issued.isValid() && elsewhere.issued.isValid() && own.isValid());
   const struct {
     const char* name;
-    const test::CertificateFiles& files;
-    bool authorityNamed;
+    const test::TestCertificate& files;
+    std::optional<QString> authorityFile;
     QString host;
     bool vouchedFor;
   } cases[] = {
-      {"issued, its authority in SSL_CERT_FILE", issued, true, kAddress, true},
-      {"issued, its authority not named", issued, false, kAddress, false},
-      {"issued for another address", elsewhere, true, kAddress, false},
-      {"self-signed", own, true, kAddress, false},
+      {"issued, its authority in SSL_CERT_FILE", issued.issued, issued.authority.certificateFile, kAddress, true},
+      {"issued, its authority not named", issued.issued, std::nullopt, kAddress, false},
+      {"issued for another address", elsewhere.issued, elsewhere.authority.certificateFile, kAddress, false},
+      {"self-signed", own, issued.authority.certificateFile, kAddress, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const AuthorityFile authority(c.authorityNamed ? std::optional(made.authority()) : std::nullopt);
+    const AuthorityFile authority(c.authorityFile);
     server.close();
     events = Recorder{};
     ASSERT_TRUE(serve(c.files));
     QSslSocket* peer = connectSecurely(c.host);
     ASSERT_NE(peer, nullptr) << events.calls.join(u'|').toStdString();
     const ui::ServerCertificate& shown = *events.certificate;
-    const QSslCertificate served = QSslCertificate::fromPath(c.files.certificate).value(0);
+    const QSslCertificate served = QSslCertificate::fromPath(c.files.certificateFile).value(0);
     EXPECT_EQ(shown.vouchedFor, c.vouchedFor) << shown.problems.toStdString();
     EXPECT_EQ(shown.problems.isEmpty(), c.vouchedFor);
     EXPECT_EQ(shown.host, c.host);
@@ -125,8 +127,9 @@ TEST_F(SecureSocketTest, TheCertificateIsVouchedForOnlyByAnAuthorityTheSystemOrS
 }
 
 TEST_F(SecureSocketTest, NothingPassesEitherWayUntilTheCertificateIsTrusted) {
-  ASSERT_TRUE(made.ok()) << made.error().toStdString();
-  ASSERT_TRUE(serve(made.selfSigned(QStringLiteral("own"), kAddress)));
+  const test::TestCertificate own = test::makeSelfSignedCertificate(folder.path(), QStringLiteral("own"), kAddress);
+  ASSERT_TRUE(own.isValid());
+  ASSERT_TRUE(serve(own));
   QSslSocket* peer = connectSecurely();
   ASSERT_NE(peer, nullptr) << events.calls.join(u'|').toStdString();
 

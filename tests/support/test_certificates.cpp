@@ -1,74 +1,79 @@
 #include "test_certificates.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
-#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace yarnek::test {
 namespace {
 
-// Elliptic-curve keys: made at once, where RSA ones take a noticeable while each.
-const QStringList kNewKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-
-QString subjectNames(const QString& address) {
-  return QStringLiteral("subjectAltName=IP:%1,DNS:localhost").arg(address);
-}
-
-}  // namespace
-
-TestCertificates::TestCertificates() : folder_(std::make_unique<QTemporaryDir>()) {
-  authority_ = {path(QStringLiteral("authority.pem")), path(QStringLiteral("authority.key"))};
-  run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kNewKey +
-      QStringList{QStringLiteral("-keyout"), authority_.key, QStringLiteral("-out"), authority_.certificate,
-                  QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-                  QStringLiteral("/CN=Yarnek Test Authority")});
-}
-
-TestCertificates::~TestCertificates() = default;
-
-CertificateFiles TestCertificates::issued(const QString& name, const QString& address) {
-  const CertificateFiles files{path(name + QStringLiteral(".pem")), path(name + QStringLiteral(".key"))};
-  const QString request = path(name + QStringLiteral(".csr"));
-  const QString extensions = path(name + QStringLiteral(".ext"));
-  QFile extensionFile(extensions);
-  if (!extensionFile.open(QIODevice::WriteOnly) || extensionFile.write(subjectNames(address).toUtf8() + '\n') < 0) {
-    error_ = QStringLiteral("cannot write ") + extensions;
-    return files;
-  }
-  extensionFile.close();
-  if (!run(QStringList{QStringLiteral("req")} + kNewKey +
-           QStringList{QStringLiteral("-keyout"), files.key, QStringLiteral("-out"), request, QStringLiteral("-subj"),
-                       QStringLiteral("/CN=") + address}))
-    return files;
-  run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request, QStringLiteral("-CA"),
-       authority_.certificate, QStringLiteral("-CAkey"), authority_.key, QStringLiteral("-CAcreateserial"),
-       QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"), extensions, QStringLiteral("-out"),
-       files.certificate});
-  return files;
-}
-
-CertificateFiles TestCertificates::selfSigned(const QString& name, const QString& address) {
-  const CertificateFiles files{path(name + QStringLiteral(".pem")), path(name + QStringLiteral(".key"))};
-  run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kNewKey +
-      QStringList{QStringLiteral("-keyout"), files.key, QStringLiteral("-out"), files.certificate,
-                  QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-                  QStringLiteral("/CN=") + address, QStringLiteral("-addext"), subjectNames(address)});
-  return files;
-}
-
-bool TestCertificates::run(const QStringList& arguments) {
-  if (!ok()) return false;
-  QProcess openssl;
-  openssl.setProcessChannelMode(QProcess::MergedChannels);
-  openssl.start(QStringLiteral("openssl"), arguments);
-  if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-    error_ = QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(openssl.readAll()));
+bool runOpenssl(const QStringList& arguments) {
+  QProcess process;
+  process.setProgram(QStringLiteral("openssl"));
+  process.setArguments(arguments);
+  process.start();
+  if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    std::fprintf(stderr, "openssl %s failed: %s\n", arguments.join(u' ').toLocal8Bit().constData(),
+                 process.readAllStandardError().constData());
     return false;
   }
   return true;
 }
 
-QString TestCertificates::path(const QString& file) const { return folder_->filePath(file); }
+QString alternativeName(const QString& host) {
+  return (QHostAddress(host).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + host;
+}
+
+// An EC key on P-256: quick to make, and what servers use today.
+bool makeKey(const QString& file) {
+  if (!runOpenssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-out"),
+                   file})) {
+    return false;
+  }
+  return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+
+TestCertificate makeSelfSignedCertificate(const QString& folder, const QString& name, const QString& host) {
+  const TestCertificate made{QDir(folder).filePath(name + QStringLiteral(".crt")),
+                             QDir(folder).filePath(name + QStringLiteral(".key"))};
+  if (!makeKey(made.keyFile)) return {};
+  const bool ok = runOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-key"), made.keyFile,
+                              QStringLiteral("-out"), made.certificateFile, QStringLiteral("-days"),
+                              QStringLiteral("30"), QStringLiteral("-subj"), QStringLiteral("/CN=") + host,
+                              QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + alternativeName(host)});
+  return ok ? made : TestCertificate{};
+}
+
+TestAuthority makeAuthorityAndCertificate(const QString& folder, const QString& name, const QString& host) {
+  const QDir dir(folder);
+  TestAuthority made{{dir.filePath(name + QStringLiteral("-ca.crt")), dir.filePath(name + QStringLiteral("-ca.key"))},
+                     {dir.filePath(name + QStringLiteral(".crt")), dir.filePath(name + QStringLiteral(".key"))}};
+  const QString request = dir.filePath(name + QStringLiteral(".csr"));
+  const QString extensions = dir.filePath(name + QStringLiteral(".ext"));
+  QFile extensionFile(extensions);
+  if (!extensionFile.open(QIODevice::WriteOnly)) return {};
+  extensionFile.write("subjectAltName=" + alternativeName(host).toUtf8() +
+                      "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
+  extensionFile.close();
+  const bool ok =
+      makeKey(made.authority.keyFile) && makeKey(made.issued.keyFile) &&
+      runOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-key"), made.authority.keyFile,
+                  QStringLiteral("-out"), made.authority.certificateFile, QStringLiteral("-days"), QStringLiteral("30"),
+                  QStringLiteral("-subj"), QStringLiteral("/CN=Yarnek test authority ") + name}) &&
+      runOpenssl({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-key"), made.issued.keyFile,
+                  QStringLiteral("-out"), request, QStringLiteral("-subj"), QStringLiteral("/CN=") + host}) &&
+      runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request,
+                  QStringLiteral("-CA"), made.authority.certificateFile, QStringLiteral("-CAkey"),
+                  made.authority.keyFile, QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                  QStringLiteral("30"), QStringLiteral("-extfile"), extensions, QStringLiteral("-out"),
+                  made.issued.certificateFile});
+  return ok ? made : TestAuthority{};
+}
 
 }  // namespace yarnek::test

@@ -1,46 +1,30 @@
 #pragma once
-// Certificates made for a test, in a folder of its own, with the openssl
-// tool: an authority of the test's own, certificates it issues, and
-// certificates that vouch for themselves. Each for a loopback address (and
-// "localhost"), valid for a month.
+// Certificates made at test time with the openssl program, in a folder the
+// test owns: a self-signed one, or an authority and one it issued. Keys are
+// written readable by their owner alone, as a real server's would be.
 
 #include <QString>
 
-#include <memory>
-
-class QTemporaryDir;
-
 namespace yarnek::test {
 
-struct CertificateFiles {
-  QString certificate;  // PEM
-  QString key;          // PEM, unencrypted
+struct TestCertificate {
+  QString certificateFile;  // PEM
+  QString keyFile;          // PEM, no passphrase, mode 600
+  bool isValid() const { return !certificateFile.isEmpty(); }
 };
 
-class TestCertificates {
- public:
-  TestCertificates();
-  ~TestCertificates();
-  TestCertificates(const TestCertificates&) = delete;
-  TestCertificates& operator=(const TestCertificates&) = delete;
+// For `host` (an IP address or a DNS name, put in the subject's common name
+// and alternative name), good for 30 days.
+// Files are `folder`/`name`.crt and .key. Invalid (empty) on failure, with
+// openssl's complaint on stderr.
+TestCertificate makeSelfSignedCertificate(const QString& folder, const QString& name, const QString& host);
 
-  // False, with why in error(), when the tool failed.
-  bool ok() const { return error_.isEmpty(); }
-  const QString& error() const { return error_; }
-
-  // The authority's certificate: what SSL_CERT_FILE names for a test that trusts it.
-  const QString& authority() const { return authority_.certificate; }
-  // Each call makes a new key. `name` tells the files apart.
-  CertificateFiles issued(const QString& name, const QString& address);
-  CertificateFiles selfSigned(const QString& name, const QString& address);
-
- private:
-  bool run(const QStringList& arguments);
-  QString path(const QString& file) const;
-
-  std::unique_ptr<QTemporaryDir> folder_;
-  CertificateFiles authority_;
-  QString error_;
+// An authority (a self-signed CA certificate) and a certificate for `host`
+// that it signed, in `folder`/`name`-ca.crt and `folder`/`name`.crt/.key.
+struct TestAuthority {
+  TestCertificate authority;
+  TestCertificate issued;
 };
+TestAuthority makeAuthorityAndCertificate(const QString& folder, const QString& name, const QString& host);
 
 }  // namespace yarnek::test
