@@ -52,6 +52,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     toolkit.runEventsFor(kLoginPause);
     if (guard.expired() || ended) return;
     automatic = false;
+    refusalTold = false;
     connectToServer(toolkit.loginWindow().txtServer().text());
   }
 
@@ -184,6 +185,9 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     const std::weak_ptr<const bool> guard = alive;
     if (listener) listener->connectFailed();
     if (guard.expired()) return;
+    // The client comes back on its schedule, refused each time alike: the
+    // user is told once, not at every attempt.
+    if (automatic && std::exchange(refusalTold, true)) return;
     if (userAway()) {
       heldMessage = message;
       bringLoginWindowUp();
@@ -271,6 +275,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   bool awaitingTrust = false;  // the socket holds a connection whose certificate is not settled
   bool automatic = false;      // the connect under way is the client's own (a reconnection), not a Login
   bool lockShown = false;
+  bool refusalTold = false;  // since the user's last Login
 };
 
 Session::Session(ui::Toolkit& toolkit, ui::Socket& socket, QString defaultServer, PacketReceiver& receiver)

@@ -558,5 +558,24 @@ TEST(ReconnectingSecurely, ACertificateQuestionOrRefusalWaitsUntilTheUserComesTo
   }
 }
 
+TEST(ReconnectingSecurely, AChangedKeyRefusesEveryAttemptButIsToldOnceUntilTheUsersNextLogin) {
+  SecureClientLost lost;
+  ASSERT_TRUE(KnownServers(KnownServers::filePath(lost.folder.path()))
+                  .remember({QStringLiteral("chat.example.org"), QByteArray(32, 'Z')}));
+  lost.toolkit.userActivates(lost.toolkit.login());  // the user is there: told at once
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    lost.toolkit.advanceClock(31s);
+    lost.socket.presentCertificate(SecureClientLost::certificate("B", true));
+    EXPECT_EQ(lost.toolkit.login().status.panelText(1), QStringLiteral("Connection Error"));
+  }
+  EXPECT_EQ(lost.toolkit.log.matching(QStringLiteral("MsgBox=")).size(), 1);
+  EXPECT_EQ(lost.socket.sent(), QStringList());
+
+  lost.toolkit.sinks().login->loginClicked();
+  lost.socket.presentCertificate(SecureClientLost::certificate("B", true));
+  EXPECT_EQ(lost.toolkit.log.matching(QStringLiteral("MsgBox=")).size(), 2) << "the user's own Login is answered";
+}
+
 }  // namespace
 }  // namespace yarnek::test
