@@ -6,6 +6,7 @@
 //                     [--logins 5000] [--clients-large 10000] [--seconds 20]
 //                     [--probe-interval 5] [--fanout-messages 2000] [--fanout-rate 0]
 //                     [--burst-bytes 4194304] [--address 127.0.0.9] [--port 7300]
+//                     [--tls-groups LIST]
 //
 // Phases:
 //  logins  N clients connect at once (every connect started before any is
@@ -25,6 +26,9 @@
 //          P-256 certificate made for the run with the openssl program, each
 //          client checking it), the server started with --tls-cert and
 //          --tls-key; the idle phase adds the server's memory per client.
+//          The key exchange is the first group of the clients' list both
+//          sides take: OpenSSL's configuration on this machine decides,
+//          unless --tls-groups gives the clients' list (X25519, P-256...).
 // With --runs N every phase runs N times, and a summary gives each figure's
 // median and range. The machine's load average is printed with each phase:
 // the server shares the cores with this benchmark and whatever else runs.
@@ -90,6 +94,7 @@ struct Options {
   long burstBytes = 4L << 20;
   std::string address = "127.0.0.9";
   int port = 7300;
+  std::string tlsGroups;  // none: the system's
 };
 
 // Every figure of every run, for the summary.
@@ -162,7 +167,7 @@ std::string roomMessage(int sender, int textSize) {
 // context that trusts it and nothing else and checks the address.
 class TlsSetUp {
  public:
-  explicit TlsSetUp(const std::string& address) {
+  TlsSetUp(const std::string& address, const std::string& groups) {
     char folder[] = "/tmp/bench_server_load-XXXXXX";
     if (::mkdtemp(folder) == nullptr) return;
     folder_ = folder;
@@ -179,6 +184,10 @@ class TlsSetUp {
                                    SSL_MODE_RELEASE_BUFFERS);
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_CTX_get0_param(context_), address.c_str());
+    if (!groups.empty() && SSL_CTX_set1_groups_list(context_, groups.c_str()) != 1) {
+      SSL_CTX_free(std::exchange(context_, nullptr));
+      return;
+    }
     if (SSL_CTX_load_verify_locations(context_, certificate_.c_str(), nullptr) != 1) {
       SSL_CTX_free(std::exchange(context_, nullptr));
     }
@@ -484,6 +493,7 @@ int main(int argc, char** argv) {
     else if (name == "--burst-bytes") options.burstBytes = std::max(1L, std::atol(value));
     else if (name == "--address") options.address = value;
     else if (name == "--port") options.port = std::atoi(value);
+    else if (name == "--tls-groups") options.tlsGroups = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -500,9 +510,9 @@ int main(int argc, char** argv) {
               options.probeInterval, loadAverage().c_str());
   std::fflush(stdout);
   Bench bench(options);
-  const TlsSetUp tls(options.address);
+  const TlsSetUp tls(options.address, options.tlsGroups);
   if (tls.client() == nullptr && (has(options.phases, "tls-logins") || has(options.phases, "tls-idle"))) {
-    std::fprintf(stderr, "cannot make a certificate for the TLS phases (is openssl installed?)\n");
+    std::fprintf(stderr, "cannot set up the TLS phases (is openssl installed? are the --tls-groups known?)\n");
     return 1;
   }
   for (int run = 1; run <= options.runs; ++run) {

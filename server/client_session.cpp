@@ -375,6 +375,8 @@ void ClientSession::updateInterest() {
   const bool reading = !paused_ && waiting_.empty();
   quint32 wanted = (reading ? quint32(EPOLLIN) : 0u) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
   if (!isSettled()) wanted = handshakeWantsWrite_ ? quint32(EPOLLOUT) : quint32(EPOLLIN);
+  // Text OpenSSL already holds makes the socket no more readable: read it from here.
+  if (reading && transport_ == Transport::Tls && tls_->hasPending()) readSoon();
   if (wanted == interest_) return;
   interest_ = wanted;
   if (!io_.epoll().modify(socket_.get(), id_, wanted)) closeOnError(errno);

@@ -20,8 +20,9 @@
 //
 // A TLS client adds OpenSSL's state for its connection: while it is busy,
 // one record buffer each way (about 17 KiB each, given back once idle) and
-// the handshake's state until the handshake ends (a few KiB); idle, the
-// session and its keys alone, a few KiB (bench_server_load measures it). The
+// the handshake's state until the handshake ends (a few KiB, at most about
+// 130 KiB for the longest hello OpenSSL takes); idle, the session, its keys
+// and cipher contexts, about 24 KiB (bench_server_load measures it). The
 // text it reads is decrypted into the same read chunk, and what it is sent
 // is copied a record at a time into one buffer every session shares.
 
