@@ -232,7 +232,9 @@ TEST_P(HistoryWaitingDeletion, IsLeftOutOfEveryAnswerBeforeItIsInTheFile) {
   EXPECT_EQ(left, texts(search(QStringLiteral("zebracorn"))));
   EXPECT_EQ(lobby, texts(everyLine(kLobby, 10)));
   EXPECT_EQ(ann, texts(everyLine(kAnn, 10)));
-  if (GetParam().emptiedKnown) EXPECT_EQ(where, names(conversations()));
+  if (GetParam().emptiedKnown) {
+    EXPECT_EQ(where, names(conversations()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
