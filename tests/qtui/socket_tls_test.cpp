@@ -153,6 +153,9 @@ TEST_F(SecureSocketTest, NothingPassesEitherWayUntilTheCertificateIsTrusted) {
     return received.size() >= 8;
   }));
   EXPECT_EQ(received, QByteArray("after \xA5\x80")) << "the first bytes the server gets are those sent after the trust";
+  EXPECT_EQ(socket.bytesSent(), 8);
+  EXPECT_TRUE(waitUntil([&] { return socket.unacknowledgedBytes() == 0; }))
+      << "what arrived is counted as acknowledged, TLS records and all: " << socket.unacknowledgedBytes();
   delete peer;
 }
 
