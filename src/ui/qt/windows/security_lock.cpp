@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -43,8 +44,9 @@ class LockPlacer final : public QObject {
   LockPlacer(QLabel& lock, QWidget& parent) : QObject(&lock), lock_(lock) { parent.installEventFilter(this); }
   void place() {
     const QWidget& parent = *lock_.parentWidget();
-    const bool inStatusBar = parent.objectName() == QStringLiteral("Stat");
-    const int y = inStatusBar ? (parent.height() - kSide) / 2 : kMargin;
+    int y = parent.height() - kSide - kMargin;  // the corner a window's buttons leave free
+    if (parent.objectName() == QStringLiteral("Stat")) y = (parent.height() - kSide) / 2;
+    else if (parent.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) y = kMargin;  // beside the menus
     lock_.setGeometry(parent.width() - kSide - kMargin, y, kSide, kSide);
     lock_.raise();
   }
