@@ -12,7 +12,8 @@ struct ServerAddress {
 };
 
 // "tls://" in any case asks for TLS; the host is what follows, without
-// surrounding spaces or a trailing slash. Anything else is a plain host, as typed.
+// surrounding spaces, a trailing slash or the brackets of an IPv6 address.
+// Anything else is a plain host, as typed.
 ServerAddress readServerAddress(const QString& typed);
 
 // The name a server is known under for its TLS record: the host without

@@ -21,6 +21,7 @@ TEST(ServerAddress, OnlyTheTlsSchemeAsksForTlsAndAPlainHostIsPassedOnAsTyped) {
       {"tls://chat.example.org", "chat.example.org", true},
       {"TLS://chat.example.org/", "chat.example.org", true},
       {"  tls:// 127.0.0.1 ", "127.0.0.1", true},
+      {"tls://[::1]", "::1", true},
       {" 127.0.0.1 ", " 127.0.0.1 ", false},
       {"tls:/chat.example.org", "tls:/chat.example.org", false},
       {"Enter Server IP here", "Enter Server IP here", false},
