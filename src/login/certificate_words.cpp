@@ -1,6 +1,7 @@
 #include "login/certificate_words.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace yarnek {
 namespace {
@@ -11,6 +12,18 @@ QString forgetHint(const QString& host) {
   return QStringLiteral("If you know why (the server's owner tells you so), make the client forget what it knows "
                         "of this server by running:\n    yarnek-chat --forget-server %1")
       .arg(host);
+}
+
+// Two rows of sixteen pairs, each short enough not to be wrapped in the dialog
+// at an arbitrary colon, so the eye can compare it row by row.
+QString fingerprintRows(const QString& fingerprint) {
+  QStringList pairs = fingerprint.split(u':');
+  QStringList rows;
+  while (!pairs.isEmpty()) {
+    rows << pairs.mid(0, 16).join(u':');
+    pairs = pairs.mid(16);
+  }
+  return rows.join(u'\n');
 }
 
 }  // namespace
@@ -34,14 +47,14 @@ QString certificateQuestion(const ui::ServerCertificate& certificate, const QDat
   dates = dates.arg(plainDate(certificate.validFrom), plainDate(certificate.validUntil));
   return QStringLiteral(
              "The server %1 proves who it is with a certificate that no authority this computer trusts "
-             "vouches for (%2).\n\n"
+             "vouches for. What the check found: %2\n\n"
              "A server that made its own certificate shows this; so would someone on the network pretending "
              "to be the server. Nothing has been sent to it yet.\n\n"
-             "The certificate's SHA-256 fingerprint is:\n%3\n%4\n\n"
+             "The certificate's SHA-256 fingerprint:\n%3\n\n%4\n\n"
              "Compare the fingerprint with the one the server's owner gives. If you trust the server, this "
              "computer remembers its key: it will not ask again, and it will refuse to connect if the key "
              "ever changes.")
-      .arg(certificate.host, certificate.problems, certificate.fingerprint, dates);
+      .arg(certificate.host, certificate.problems, fingerprintRows(certificate.fingerprint), dates);
 }
 
 QString changedKeyMessage(const QString& host) {

@@ -87,7 +87,7 @@ QString problemsText(const QList<QSslError>& errors) {
   for (const QSslError& error : errors) {
     if (!texts.contains(error.errorString())) texts << error.errorString();
   }
-  return texts.join(QStringLiteral("; "));
+  return texts.isEmpty() ? QString() : texts.join(QStringLiteral(". ")) + u'.';
 }
 
 }  // namespace
