@@ -93,6 +93,13 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   void errorOccurred(int, const QString&) override {
     awaitingTrust = false;
     heldCertificate.reset();
+    // A server tires of a held connection (its login timeout) while the user
+    // still compares the fingerprint: what becomes of the attempt is the
+    // answer's to say.
+    if (asking && !established) {
+      endedWhileAsking = true;
+      return;
+    }
     const bool wasEstablished = std::exchange(established, false);
     if (wasEstablished) noteLoss();
     owner.SetStatus(QStringLiteral("Connection Error"));
@@ -156,14 +163,23 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     const quint64 asked = connection;
     const std::weak_ptr<const bool> guard = alive;
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(toolkit.wallClockNow().time_since_epoch());
+    asking = true;
+    endedWhileAsking = false;
     const bool trusted = toolkit.confirmCertificate(
         certificateQuestion(shown, QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC)));
     if (guard.expired()) return;
+    asking = false;
     // The answer is about this key, whatever became of the connection meanwhile.
     if (trusted && !knownServers().remember({knownServerName(shown.host), shown.publicKeyDigest}))
       qWarning("yarnek: could not keep the key trusted for %s", qUtf8Printable(shown.host));
-    if (connection != asked || !awaitingTrust) return;  // the connection ended or a new Login began meanwhile
-    if (trusted) {
+    if (connection != asked) return;  // a new Login began meanwhile
+    if (std::exchange(endedWhileAsking, false)) {
+      // The same attempt again, which the key now pinned lets through.
+      if (trusted) {
+        connectToServer(server);
+        return;
+      }
+    } else if (trusted) {
       trust(shown);
       return;
     }
@@ -215,6 +231,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
     ++connection;
     server = address;
     awaitingTrust = false;
+    endedWhileAsking = false;
     heldCertificate.reset();
     certificate.reset();
     framer->reset();  // a new connection is a new stream
@@ -279,6 +296,8 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   bool automatic = false;      // the connect under way is the client's own (a reconnection), not a Login
   bool lockShown = false;
   bool refusalTold = false;  // since the user's last Login
+  bool asking = false;            // the certificate dialog is open
+  bool endedWhileAsking = false;  // and the connection it asks about ended meanwhile
 };
 
 Session::Session(ui::Toolkit& toolkit, ui::Socket& socket, QString defaultServer, PacketReceiver& receiver)

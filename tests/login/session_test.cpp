@@ -512,13 +512,29 @@ TEST_F(SecureSessionTest, DecliningEndsTheAttemptAndPinsNothing) {
   EXPECT_EQ(toolkit.secureSession, std::nullopt);
 }
 
-TEST_F(SecureSessionTest, AConnectionThatEndsWhileTheDialogAsksIsNotResumedByTheAnswer) {
-  duringTheDialog([&] { socket.dropConnection(); });
-  loginShowing(certificate("A", false), {true});
-  EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.TrustCertificate")), QStringList());
-  EXPECT_EQ(socket.sent(), QStringList());
-  EXPECT_EQ(listener.failed, 1);
-  EXPECT_TRUE(known().find(QStringLiteral("chat.example.org"))) << "the user's answer about the key holds";
+// The server may drop a held connection (its login timeout) while the user
+// compares the fingerprint: a trusting answer makes the attempt again, which
+// the pinned key now lets through; a declining one ends it.
+TEST_F(SecureSessionTest, AConnectionThatEndsWhileTheDialogAsksIsMadeAgainOnlyIfTrusted) {
+  for (const bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "trusted" : "declined");
+    QTemporaryDir fresh;
+    toolkit.userDataDir = fresh.path();
+    toolkit.log.clear();
+    listener.failed = 0;
+    duringTheDialog([&] { socket.dropConnection(); });
+    loginShowing(certificate("A", false), {trusted});
+    EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.TrustCertificate")), QStringList());
+    EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.ConnectSecurely")).size(), trusted ? 2 : 1);
+    EXPECT_EQ(listener.failed, trusted ? 0 : 1);
+    EXPECT_EQ(status(), trusted ? QStringLiteral("Connecting") : QStringLiteral("Connection Error"));
+    EXPECT_EQ(KnownServers(KnownServers::filePath(fresh.path())).find(QStringLiteral("chat.example.org")).has_value(),
+              trusted);
+    if (!trusted) continue;
+    socket.presentCertificate(certificate("A", false));
+    EXPECT_EQ(dialogs().size(), 1) << "not asked again";
+    EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+  }
 }
 
 TEST_F(SecureSessionTest, AServerThatSpokeTlsIsNotTalkedToInPlainTextUntilForgotten) {
