@@ -142,7 +142,9 @@ TEST_F(SecureClients, ASelfSignedKeyIsAskedAboutOncePinnedAndAChangedKeyOrPlainT
 
   ASSERT_TRUE(mira->logIn(QStringLiteral("Mira"), secure)) << mira->status().toStdString();
   ASSERT_EQ(person.questions.size(), 1);
-  EXPECT_TRUE(person.questions[0].contains(fingerprintOf(first))) << person.questions[0].toStdString();
+  // Shown in two rows of sixteen pairs.
+  EXPECT_TRUE(QString(person.questions[0]).replace(u'\n', u':').contains(fingerprintOf(first)))
+      << person.questions[0].toStdString();
   EXPECT_TRUE(person.questions[0].contains(address));
 
   ASSERT_TRUE(mira->logIn(QStringLiteral("Mira"), secure)) << "the pinned key is taken: " << mira->status().toStdString();
