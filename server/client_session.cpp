@@ -181,15 +181,7 @@ void ClientSession::settleTransport() {
     return;
   }
   unsigned char first = 0;
-  const ssize_t got = ::recv(socket_.get(), &first, 1, MSG_PEEK);
-  if (got == 0) {
-    close(QStringLiteral("disconnected"));
-    return;
-  }
-  if (got < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeOnError(errno);
-    return;
-  }
+  if (!cameIn(::recv(socket_.get(), &first, 1, MSG_PEEK))) return;
   if (first != kTlsHandshakeRecord) {
     if (tlsSetting_.only) {
       close(QStringLiteral("sent plain text to a server that takes TLS only"));
@@ -240,14 +232,7 @@ void ClientSession::readChunk() {
   }
   std::array<char, kReadChunk> buffer;
   const ssize_t got = ::recv(socket_.get(), buffer.data(), buffer.size(), 0);
-  if (got == 0) {
-    close(QStringLiteral("disconnected"));
-    return;
-  }
-  if (got < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeOnError(errno);
-    return;
-  }
+  if (!cameIn(got)) return;
   bytesRead_ += got;
   // The stream bounds what is kept beyond one chunk.
   stream_.feed(QByteArrayView(buffer.data(), got));
@@ -383,6 +368,16 @@ void ClientSession::updateInterest() {
 }
 
 void ClientSession::closeOnError(int error) { close(reasonFor(error)); }
+
+bool ClientSession::cameIn(ssize_t received) {
+  if (received > 0) return true;
+  if (received == 0) {
+    close(QStringLiteral("disconnected"));
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    closeOnError(errno);
+  }
+  return false;
+}
 
 qint64 ClientSession::bytesTaken() const { return takenGiven(unacknowledgedBytes(socket_.get())); }
 

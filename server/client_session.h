@@ -37,6 +37,8 @@
 #include <QObject>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -169,6 +171,9 @@ class ClientSession : public QObject, public SessionIo::Session {
   void routeWaiting();
   void updateInterest();
   void closeOnError(int error);
+  // What recv() returning `received` means: true when bytes came; an end or
+  // a failure closes the session, and an empty socket waits for the next event.
+  bool cameIn(ssize_t received);
   // The bytes of its stream the client's side has acknowledged.
   qint64 bytesTaken() const;
   // ...given the bytes written to the socket its kernel has not had acknowledged.
