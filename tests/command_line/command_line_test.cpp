@@ -5,7 +5,10 @@
 
 #include "qt_printers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -24,8 +27,10 @@ struct Finished {
 
 // Runs `program` to its end, at most 30 s, with no display; `platform`, when
 // given, goes into QT_QPA_PLATFORM.
-Finished run(const QString& program, const QStringList& arguments, const QString& platform = {}) {
+Finished run(const QString& program, const QStringList& arguments, const QString& platform = {},
+             const QString& dataHome = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!dataHome.isEmpty()) environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
   if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   environment.insert(QStringLiteral("YARNEK_HISTORY"), QStringLiteral("off"));  // nothing left in the user's folder
@@ -114,6 +119,30 @@ TEST(CommandLine, ChatNamesItsMenuEntryAsItsApplicationId) {
   const QString appId = finished.out.section(QStringLiteral(" app_id="), 1).trimmed();
   EXPECT_EQ(appId, QStringLiteral("yarnek-chat")) << finished.out.toStdString();
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral(YARNEK_PACKAGING_DIR "/") + appId + QStringLiteral(".desktop")));
+}
+
+TEST(CommandLine, ForgetServerForgetsWhatTheClientKnewOfTheServerAndNothingElse) {
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Yarnek Chat")));
+  QFile known(home.filePath(QStringLiteral("Yarnek Chat/Known Servers.txt")));
+  ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+  known.write("chat.example.org " + QByteArray(32, 'k').toBase64() + "\nother.example.org -\n");
+  known.close();
+  ASSERT_TRUE(known.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+  const QStringList forget = {QStringLiteral("--forget-server"), QStringLiteral("tls://Chat.Example.org")};
+  const Finished first = run(kChat, forget, {}, home.path());
+  EXPECT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains(u"Forgot chat.example.org")) << first.out.toStdString();
+  ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+  const QByteArray left = known.readAll();
+  known.close();
+  EXPECT_TRUE(left.contains("\nother.example.org -\n")) << left.toStdString();
+  EXPECT_FALSE(left.contains("\nchat.example.org ")) << left.toStdString();
+
+  const Finished again = run(kChat, forget, {}, home.path());
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(again.err.contains(u"chat.example.org was not known")) << again.err.toStdString();
 }
 
 }  // namespace
