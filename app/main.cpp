@@ -1,6 +1,7 @@
 // Yarnek Chat: the login window first; closing it ends the program.
 
 #include "command_line.h"
+#include "display_failure.h"
 
 #include "client/chat_client.h"
 #include "history/history_settings.h"
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
   if (const auto early = yarnek::app::readCommandLine(yarnek::app::argumentList(argc, argv))) {
     return yarnek::finishCommandLine(*early);
   }
+  yarnek::app::DisplayFailureReport displayFailure;
   QApplication app(argc, argv);
+  displayFailure.release();
   yarnek::qtui::identifyApplication();
 
   // The toolkit closes the socket at the program's end, so the socket lives longer.
