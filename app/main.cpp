@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "display_failure.h"
+#include "termination_signals.h"
 
 #include "client/chat_client.h"
 #include "history/history_settings.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   yarnek::ChatClient client(toolkit, socket,
                             yarnek::ClientSettings{.defaultServer = QStringLiteral(YARNEK_DEFAULT_SERVER),
                                                    .retry = yarnek::retryScheduleFromEnvironment()});
+  // Before the login window shows: from then on the user may expect their login to be kept.
+  const yarnek::app::TerminationSignals ending([&toolkit] { toolkit.closeLoginWindow(); });
   client.start();
 
   // Opened once the login window is up, so that start-up costs what it did
