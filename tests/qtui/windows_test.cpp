@@ -279,8 +279,11 @@ TEST_F(WindowsTest, EveryCaptionReadsWholeInItsFixedSizeWhateverTheStyleAndTheFo
     expectAllWhole(("Windows style, " + font).c_str());
     style.set(QStringLiteral("Fusion"));
     expectAllWhole(("Fusion, " + font).c_str());
-    // Only what would be cut is made smaller: "Nickname:" has room to spare.
-    EXPECT_EQ(windows[0].widget->findChild<QWidget*>("lblNick")->font().pointSizeF(), f.points) << font;
+    // Only what would be cut is made smaller: "Nickname:" has room to spare,
+    // and what a frame holds keeps the window's font whatever its title takes.
+    for (const auto& [window, control] : {std::pair{windows[0].widget, "lblNick"}, std::pair{windows[0].widget, "txtNick"},
+                                          std::pair{windows[1].widget, "lstRooms"}})
+      EXPECT_EQ(window->findChild<QWidget*>(control)->font().pointSizeF(), f.points) << control << " in " << font;
     style.set(QStringLiteral("Windows"));
   }
   // The windows keep their sizes throughout, and once the font is the

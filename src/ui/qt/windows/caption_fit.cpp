@@ -75,22 +75,32 @@ QFont resized(QFont font, double size, bool inPixels) {
   return font;
 }
 
-void fitCaption(QWidget& control) {
+// Gives `control` the window's font: inherited where it can be, set where its
+// parent is a frame whose title took a smaller one.
+void takeWindowFont(QWidget& control, const QFont& windowFont) {
+  control.setFont(QFont());
+  if (control.font() != windowFont) control.setFont(windowFont);
+}
+
+void fitCaption(QWidget& control, const QFont& windowFont) {
   control.ensurePolished();  // a style sheet's font and padding count
-  control.setFont(QFont());  // the window's font, whatever it was made last time
-  if (captionFits(control)) return;
-  const QFont natural = control.font();
-  const bool inPixels = natural.pointSizeF() <= 0;
-  const double step = inPixels ? 1.0 : kPointStep;
-  // The largest size that fits, to a step: `fits` does, `cut` does not.
-  double fits = inPixels ? kSmallestPixelSize : kSmallestPointSize;
-  double cut = inPixels ? natural.pixelSize() : natural.pointSizeF();
-  while (cut - fits > step) {
-    const double middle = fits + std::max(1.0, std::floor((cut - fits) / 2 / step)) * step;
-    control.setFont(resized(natural, middle, inPixels));
-    (captionFits(control) ? fits : cut) = middle;
+  takeWindowFont(control, windowFont);
+  if (!captionFits(control)) {
+    const bool inPixels = windowFont.pointSizeF() <= 0;
+    const double step = inPixels ? 1.0 : kPointStep;
+    // The largest size that fits, to a step: `fits` does, `cut` does not.
+    double fits = inPixels ? kSmallestPixelSize : kSmallestPointSize;
+    double cut = inPixels ? windowFont.pixelSize() : windowFont.pointSizeF();
+    while (cut - fits > step) {
+      const double middle = fits + std::max(1.0, std::floor((cut - fits) / 2 / step)) * step;
+      control.setFont(resized(windowFont, middle, inPixels));
+      (captionFits(control) ? fits : cut) = middle;
+    }
+    control.setFont(resized(windowFont, fits, inPixels));
   }
-  control.setFont(resized(natural, fits, inPixels));
+  // A frame's font is its title's: what it holds keeps the window's.
+  if (qobject_cast<const QGroupBox*>(&control))
+    for (QWidget* inside : control.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) takeWindowFont(*inside, windowFont);
 }
 
 }  // namespace
@@ -105,8 +115,10 @@ bool captionFits(const QWidget& control) {
 }
 
 void fitCaptions(QWidget& window) {
+  // Frames come before what they hold, which then starts from the window's font again.
+  const QFont windowFont = window.font();
   for (QWidget* control : window.findChildren<QWidget*>())
-    if (control->property(kWholeCaption).toBool()) fitCaption(*control);
+    if (control->property(kWholeCaption).toBool()) fitCaption(*control, windowFont);
 }
 
 }  // namespace yarnek::qtui

@@ -18,7 +18,8 @@ void keepCaptionWhole(QWidget& control);
 bool captionFits(const QWidget& control);
 
 // Every marked control in `window` takes the window's font again, or, where
-// its caption would then be cut, that font made smaller until it fits.
+// its caption would then be cut, that font made smaller until it fits. What
+// a frame holds keeps the window's font, whatever the frame's title takes.
 void fitCaptions(QWidget& window);
 
 }  // namespace yarnek::qtui
