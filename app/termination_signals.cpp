@@ -27,11 +27,12 @@ void wakeTheLoop(int) {
 TerminationSignals::TerminationSignals(std::function<void()> answer) : answer_(std::move(answer)) {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default action
   wakeFd = wake_[1];
+  // Read through Qt's file: the program itself then calls no read() that
+  // its fortified build could not check.
+  woken_.open(wake_[0], QIODevice::ReadOnly | QIODevice::Unbuffered);
   notifier_ = std::make_unique<QSocketNotifier>(wake_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-    char bytes[16];
-    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
-    }
+    woken_.readAll();  // every wake-up so far: one answer is enough
     if (answer_) answer_();
   });
   struct sigaction action = {};
@@ -49,6 +50,7 @@ TerminationSignals::~TerminationSignals() {
     wakeFd = -1;
   }
   notifier_.reset();
+  woken_.close();
   for (int fd : wake_)
     if (fd >= 0) ::close(fd);
 }

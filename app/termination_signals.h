@@ -5,6 +5,7 @@
 // where the answer runs like any other event; a second signal, while the
 // first is still being answered, ends the program at once, as it would have.
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <functional>
@@ -22,6 +23,7 @@ class TerminationSignals {
  private:
   std::function<void()> answer_;
   int wake_[2] = {-1, -1};  // read end, written end
+  QFile woken_;             // the read end
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
