@@ -542,6 +542,15 @@ TEST(TranscriptColours, LightBackgroundsKeepTheWritersColoursAndDarkOnesLightenT
     if (contrastRatio(background.text, background.base) >= 4.5) {
       EXPECT_EQ(text, background.text);
     }
+    // Earlier lines are dimmer than the text, but they read; the palette
+    // here leaves the placeholder colour at the light palette's.
+    const QColor muted = colours.muted();
+    const QColor mutedOnBase = QColor::fromRgbF(
+        float(muted.redF() * muted.alphaF() + background.base.redF() * (1 - muted.alphaF())),
+        float(muted.greenF() * muted.alphaF() + background.base.greenF() * (1 - muted.alphaF())),
+        float(muted.blueF() * muted.alphaF() + background.base.blueF() * (1 - muted.alphaF())));
+    EXPECT_GE(contrastRatio(mutedOnBase, background.base), 3.0) << muted.name().toStdString();
+    EXPECT_LT(contrastRatio(mutedOnBase, background.base), contrastRatio(text, background.base));
     for (const ui::Colour colour : writers) {
       const QColor stored = storedColour(colour), shown = colours.shown(colour);
       SCOPED_TRACE(stored.name().toStdString() + " shown as " + shown.name().toStdString());

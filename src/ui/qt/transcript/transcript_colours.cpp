@@ -12,9 +12,18 @@ constexpr double kLegible = 4.5;
 constexpr double kAsDesigned = 3.0;
 // A background darker than mid grey (its luminance) is a dark one.
 constexpr double kMidGrey = 0.18;
+// Muted text reads, if less readily than the text.
+constexpr double kMutedLegible = 3.0;
 
 double linear(double channel) {
   return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+// `top` drawn over `bottom`, as its alpha lets the bottom show through.
+QColor over(const QColor& top, const QColor& bottom, double alpha) {
+  return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+                          float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+                          float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
 }
 
 double luminance(const QColor& colour) {
@@ -38,6 +47,8 @@ TranscriptColours::TranscriptColours(const QPalette& palette)
       dark_(luminance(base_) < kMidGrey) {
   // A style sheet may darken the background and leave the text black.
   if (contrastRatio(text_, base_) < kLegible) text_ = dark_ ? QColor(Qt::white) : QColor(Qt::black);
+  muted_ = palette.color(QPalette::Active, QPalette::PlaceholderText);
+  if (contrastRatio(over(muted_, base_, muted_.alphaF()), base_) < kMutedLegible) muted_ = over(text_, base_, 0.6);
 }
 
 QColor TranscriptColours::shown(ui::Colour colour) const {

@@ -34,6 +34,11 @@ class TranscriptColours {
 
   // What a run of `colour` is drawn in, on the palette's base.
   QColor shown(ui::Colour colour) const;
+  // The colour of what is not the conversation's own (earlier lines, the
+  // days between them): the palette's for placeholder text, dimmer than the
+  // text but still legible, which a palette that sets only the background
+  // and the text would leave at dark grey on a dark background.
+  QColor muted() const { return muted_; }
   bool darkBackground() const { return dark_; }
 
  private:
@@ -41,6 +46,7 @@ class TranscriptColours {
 
   QColor base_;
   QColor text_;
+  QColor muted_;
   bool dark_ = false;
   // A transcript uses a handful of colours; each is worked out once.
   mutable std::vector<std::pair<ui::Colour, QColor>> worked_;

@@ -196,7 +196,7 @@ TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
   // Earlier lines are muted in the palette's colour for text that is not the
   // conversation's own; they keep their bold flags.
   const bool earlier = shown_.isEarlier(line);
-  const QColor muted = palette().color(QPalette::PlaceholderText);
+  const QColor muted = colours_.muted();
   const std::span<const TranscriptLines::Run> runs = shown_.runs(line);
   for (size_t r = 0; r < runs.size(); ++r) {
     const TranscriptLines::Look look = runs[r].look();
