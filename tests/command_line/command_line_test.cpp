@@ -8,7 +8,9 @@
 #include "qt_printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -29,10 +31,12 @@ struct Finished {
 using Variables = QList<std::pair<QString, QString>>;
 
 // Runs `program` to its end, at most 30 s, with no display; `platform`, when
-// given, goes into QT_QPA_PLATFORM, and `variables` into the environment.
+// given, goes into QT_QPA_PLATFORM, `dataHome` into XDG_DATA_HOME and
+// `variables` into the environment.
 Finished run(const QString& program, const QStringList& arguments, const QString& platform = {},
-             const Variables& variables = {}) {
+             const QString& dataHome = {}, const Variables& variables = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!dataHome.isEmpty()) environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
   if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   for (const auto& [name, value] : variables) environment.insert(name, value);
@@ -139,7 +143,7 @@ TEST(CommandLine, ChatWithoutADisplaySaysSoAndFailsWithoutACrash) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Finished finished = run(kChat, {}, c.platform, c.variables);
+    const Finished finished = run(kChat, {}, c.platform, {}, c.variables);
     EXPECT_EQ(finished.status, 1) << finished.err.toStdString();
     EXPECT_TRUE(holdsAll(finished.err, c.err)) << finished.err.toStdString();
     EXPECT_FALSE(finished.err.contains(QStringLiteral("Reinstalling"))) << finished.err.toStdString();
@@ -162,6 +166,30 @@ TEST(CommandLine, ChatNamesItsMenuEntryAsItsApplicationId) {
   const QString appId = finished.out.section(QStringLiteral(" app_id="), 1).trimmed();
   EXPECT_EQ(appId, QStringLiteral("yarnek-chat")) << finished.out.toStdString();
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral(YARNEK_PACKAGING_DIR "/") + appId + QStringLiteral(".desktop")));
+}
+
+TEST(CommandLine, ForgetServerForgetsWhatTheClientKnewOfTheServerAndNothingElse) {
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Yarnek Chat")));
+  QFile known(home.filePath(QStringLiteral("Yarnek Chat/Known Servers.txt")));
+  ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+  known.write("chat.example.org " + QByteArray(32, 'k').toBase64() + "\nother.example.org -\n");
+  known.close();
+  ASSERT_TRUE(known.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+  const QStringList forget = {QStringLiteral("--forget-server"), QStringLiteral("tls://Chat.Example.org")};
+  const Finished first = run(kChat, forget, {}, home.path());
+  EXPECT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains(u"Forgot chat.example.org")) << first.out.toStdString();
+  ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+  const QByteArray left = known.readAll();
+  known.close();
+  EXPECT_TRUE(left.contains("\nother.example.org -\n")) << left.toStdString();
+  EXPECT_FALSE(left.contains("\nchat.example.org ")) << left.toStdString();
+
+  const Finished again = run(kChat, forget, {}, home.path());
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(again.err.contains(u"chat.example.org was not known")) << again.err.toStdString();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "ui/qt/transcript/transcript_find_bar.h"
 #include "ui/qt/transcript/transcript_view.h"
 
+#include "accessibility_bus.h"
 #include "transcript_clicks.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -290,6 +292,61 @@ TEST(TranscriptFindBar, EscClosesTheBarRemovesTheHighlightsAndGivesTheFocusBack)
   EXPECT_EQ(QApplication::focusWidget(), w.view);
   QTest::keyClick(w.view, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), w.compose);
+}
+
+// What a screen reader hears of the find box: its focus, with the name and
+// description it has then, and each change of its description.
+struct FindBoxHeard {
+  QStringList focused;       // "name | description"
+  QStringList descriptions;  // each change, in order
+};
+
+FindBoxHeard& findBoxHeard() {
+  static FindBoxHeard heard;
+  return heard;
+}
+
+void hearFindBox(QAccessibleEvent* event) {
+  if (!event->object() || event->object()->objectName() != QStringLiteral("txtFind")) return;
+  QAccessibleInterface* box = event->accessibleInterface();
+  if (event->type() == QAccessible::Focus)
+    findBoxHeard().focused << box->text(QAccessible::Name) + QStringLiteral(" | ") + box->text(QAccessible::Description);
+  if (event->type() == QAccessible::DescriptionChanged) findBoxHeard().descriptions << box->text(QAccessible::Description);
+}
+
+// Ctrl+F is heard as the focus coming to a box named by its label, and the
+// count as the box's description, once it is known: a long transcript is
+// counted a slice at a time, and "41+" after "12+" would be read out as it grows.
+TEST(TranscriptAnnouncements, TheFindBoxIsHeardByItsLabelWithTheCountOnceItIsKnown) {
+  AccessibilityBus bus;
+  ASSERT_TRUE(AccessibilityBus::listening()) << "Qt's accessibility did not come on";
+  findBoxHeard() = {};
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&hearFindBox);
+  QStringList counts;  // as the bar showed them once counted
+  {
+    QStringList lines;
+    for (int i = 0; i < 200000; ++i) lines << QStringLiteral("a cat");
+    FindWindow w(lines);
+    w.find(QStringLiteral("cat"));
+    ASSERT_TRUE(w.count().endsWith(QStringLiteral(" of 200000"))) << w.count().toStdString();
+    counts << w.count();
+    w.press(Qt::Key_Return);
+    counts << w.count();
+    w.press(Qt::Key_Backspace);
+    QTest::keyClick(w.box(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.box(), QStringLiteral("dog"));
+    w.settle();
+  }
+  QAccessible::installUpdateHandler(previous);
+  const FindBoxHeard& heard = findBoxHeard();
+  ASSERT_FALSE(heard.focused.isEmpty());
+  EXPECT_EQ(heard.focused.first(), QStringLiteral("Find: | "));
+  for (const QString& description : heard.descriptions)
+    EXPECT_FALSE(description.endsWith(u'+') || description.startsWith(u'\u2026')) << description.toStdString();
+  for (const QString& count : counts)
+    EXPECT_TRUE(heard.descriptions.contains(count)) << count.toStdString() << " in " << heard.descriptions.join(u',').toStdString();
+  ASSERT_FALSE(heard.descriptions.isEmpty());
+  EXPECT_EQ(heard.descriptions.last(), QStringLiteral("No matches"));
 }
 
 }  // namespace

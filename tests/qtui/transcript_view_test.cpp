@@ -12,6 +12,8 @@
 #include "transcript_runs.h"
 #include "wait_until.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -411,6 +413,92 @@ TEST(TranscriptView, ADoubleClickOnALinkSelectsAWordAndOpensItOnce) {
   sendMouse(line.surface(), QEvent::MouseButtonRelease, at, Qt::NoButton);
   EXPECT_EQ(line.opened(), QList<QUrl>{LinkLine::kWww});
   EXPECT_EQ(line.copied(), QStringLiteral("example"));
+}
+
+// Enter opens the address the caret stands on, from before its first
+// character to after its last, as a click does; elsewhere, or with a
+// modifier held, it opens nothing.
+TEST(TranscriptView, EnterWithTheCaretOnALinkOpensIt) {
+  const qsizetype message = LinkLine::kNick.size() + 2;
+  const qsizetype www = message + LinkLine::kMessage.indexOf(u"www"), https = message + LinkLine::kMessage.indexOf(u"https");
+  const struct {
+    const char* what;
+    qsizetype caret;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QList<QUrl> opened;
+  } cases[] = {
+      {"before the first character", www, Qt::Key_Return, {}, {LinkLine::kWww}},
+      {"inside", www + 5, Qt::Key_Return, {}, {LinkLine::kWww}},
+      {"after the last character, the line's end", https + 19, Qt::Key_Return, {}, {LinkLine::kHttps}},
+      {"the keypad's Enter", https + 3, Qt::Key_Enter, Qt::KeypadModifier, {LinkLine::kHttps}},
+      {"on plain text between them", www - 2, Qt::Key_Return, {}, {}},
+      {"on the nickname", 1, Qt::Key_Return, {}, {}},
+      {"with Shift", www + 5, Qt::Key_Return, Qt::ShiftModifier, {}},
+      {"with Ctrl", www + 5, Qt::Key_Return, Qt::ControlModifier, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkLine line;
+    line.shown.view.selectOffsets(c.caret, c.caret);
+    QTest::keyClick(&line.shown.view, c.key, c.modifiers);
+    EXPECT_EQ(line.opened(), c.opened);
+  }
+}
+
+// A screen reader finds the addresses of the caret's line as links among
+// the transcript's children: named as they read, placed in its text, each
+// opening what a click opens; the same link stays the same child while the
+// caret is in its line, and the links go with the line the caret leaves.
+TEST(TranscriptView, TheLinksOfTheCaretsLineAreLinksToAScreenReader) {
+  LinkLine line;
+  TranscriptView& view = line.shown.view;
+  appendChatLine(view, QStringLiteral("bob"), QStringLiteral("no address here"), ui::Black);
+  QAccessibleInterface* transcript = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(transcript, nullptr);
+  const auto linksOf = [&] {
+    std::vector<QAccessibleInterface*> links;
+    for (int i = 0; i < transcript->childCount(); ++i) {
+      QAccessibleInterface* child = transcript->child(i);
+      if (child && child->role() == QAccessible::Link) links.push_back(child);
+    }
+    return links;
+  };
+
+  view.selectOffsets(2, 2);
+  const std::vector<QAccessibleInterface*> links = linksOf();
+  ASSERT_EQ(links.size(), 2u);
+  const struct {
+    QString name;
+    QUrl url;
+  } expected[] = {{QStringLiteral("www.example.com/a?b=1"), LinkLine::kWww},
+                  {QStringLiteral("https://example.org"), LinkLine::kHttps}};
+  for (size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(expected[i].name.toStdString());
+    QAccessibleInterface* link = links[i];
+    EXPECT_EQ(link->text(QAccessible::Name), expected[i].name);
+    EXPECT_EQ(link->parent(), transcript);
+    EXPECT_EQ(transcript->indexOfChild(link), transcript->childCount() - 2 + int(i));
+    QAccessibleHyperlinkInterface* hyperlink = link->hyperlinkInterface();
+    ASSERT_NE(hyperlink, nullptr);
+    EXPECT_EQ(hyperlink->anchorTarget(), expected[i].url.toString());
+    EXPECT_EQ(transcript->textInterface()->text(hyperlink->startIndex(), hyperlink->endIndex()), expected[i].name);
+    EXPECT_FALSE(link->rect().isEmpty());
+    QAccessibleActionInterface* action = link->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+  }
+  EXPECT_EQ(line.opened(), (QList<QUrl>{LinkLine::kWww, LinkLine::kHttps}));
+
+  view.selectOffsets(5, 5);
+  EXPECT_EQ(linksOf(), links) << "the same line's links are new children";
+  view.selectOffsets(view.textLength() - 2, view.textLength() - 2);
+  EXPECT_EQ(linksOf().size(), 0u) << "the line the caret left still offers its links";
+  view.selectOffsets(2, 2);
+  ASSERT_EQ(linksOf().size(), 2u);
+  view.setText(QString());
+  EXPECT_EQ(linksOf().size(), 0u) << "an emptied transcript still offers links";
 }
 
 TEST(TranscriptView, ThePointerIsAHandOverALinkOnly) {

@@ -320,6 +320,9 @@ void TranscriptView::keyPressEvent(QKeyEvent* event) {
       (!caretInView() || rowStep(caretStart(), -1) == caretStart())) {
     // At the top, one more step up reaches what lies above.
     showEarlier_->setFocus(Qt::OtherFocusReason);
+  } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+             (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && linkAtCaret()) {
+    openLink(linkAtCaret()->url);
   } else if (event == QKeySequence::SelectAll) {
     selectAll();
   } else if (event == QKeySequence::Copy) {
@@ -340,6 +343,8 @@ void TranscriptView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
 }
+
+void TranscriptView::openLink(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 TextPoint TranscriptView::endPoint() const {
   return {shown_.lineCount() - 1, shown_.lineLength(shown_.lineCount() - 1)};
@@ -465,7 +470,7 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
   selecting_ = false;
   // A click: pressed and released on the same link without a drag.
   const std::optional<LinkUnder> pressed = std::exchange(pressedLink_, std::nullopt);
-  if (pressed && linkAt(event->position().toPoint()) == pressed) QDesktopServices::openUrl(pressed->url);
+  if (pressed && linkAt(event->position().toPoint()) == pressed) openLink(pressed->url);
   if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
   event->accept();
 }
@@ -495,9 +500,12 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(QClipboard::Clipboard); });
+  copyAction->setObjectName(QStringLiteral("mnuCopy"));
   copyAction->setShortcut(QKeySequence::Copy);
   copyAction->setEnabled(hasSelection());
-  menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
+  QAction* selectAllAction = menu.addAction(tr("Select &All"), this, [this] { selectAll(); });
+  selectAllAction->setObjectName(QStringLiteral("mnuSelectAll"));
+  selectAllAction->setShortcut(QKeySequence::SelectAll);
   if (contextMenuAdditions_) contextMenuAdditions_(menu);
   menu.exec(event->globalPos());
 }

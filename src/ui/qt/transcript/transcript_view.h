@@ -45,6 +45,7 @@
 // where it stands in an earlier line); a caret out of view when a key moves it
 // starts from the top of the view, and one at the end of the text stays there
 // as lines arrive. A screen reader is told where it moves and what it selects.
+// Enter with the caret on a web address opens it, as a click does.
 
 #include "ui/earlier_transcript.h"
 #include "ui/qt/transcript/earlier_lines.h"
@@ -145,6 +146,14 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   qsizetype offsetAtPoint(const QPoint& global);
   // Scrolls the text from `from` up to `to` into view.
   void showOffsets(qsizetype from, qsizetype to);
+  // The web addresses in the line the caret is in, in the logic's offsets:
+  // the ones a screen reader is told of, and Enter on one opens it.
+  std::vector<TranscriptLink> linksAtCaretLine();
+  // The address the caret stands on (before its first character up to
+  // after its last), if any.
+  std::optional<TranscriptLink> linkAtCaret();
+  // Hands an address to the desktop to open, as a click on it does.
+  static void openLink(const QUrl& url);
 
   // Entries of the window's own below Copy and Select All in the context
   // menu, added to each menu as it opens.
@@ -166,6 +175,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Where the caret is drawn, while it is in view: the Menu key and
+  // Shift+F10 open the context menu there.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -226,6 +238,8 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   // `anchor` and `cursor`, and repaints.
   void caretChanged(TextPoint anchor, TextPoint cursor);
   void scrollToCaret();
+  // The caret's place in the view's own coordinates; empty while it is out of view.
+  QRect caretRect() const;
   void drawCaret(QPainter& painter, const QTextLayout& layout, qsizetype line, int y) const;
   std::optional<qreal> caretX_;  // the x Up and Down keep to, across shorter rows
 

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/qt_window.h"
 
 #include "ui/qt/windows/caption_fit.h"
+#include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/windows/ui_font.h"
 #include "ui/qt/windows/window_accessible.h"
 
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <utility>
@@ -24,6 +26,12 @@ QString literalTitle(const QString& caption) {
   return title;
 }
 
+// The window shown last to take the keyboard while a handler ran.
+QPointer<QtWindowBase>& pendingActivation() {
+  static QPointer<QtWindowBase> window;
+  return window;
+}
+
 constexpr Qt::WindowFlags kFixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                               Qt::WindowCloseButtonHint;
@@ -34,6 +42,7 @@ QtWindowBase::QtWindowBase(const QString& name, const QString& designCaption, co
                            Placement placement, std::shared_ptr<const EventGate> gate)
     : QWidget(nullptr, kFixedWindowFlags), gate_(std::move(gate)), placement_(placement) {
   installWindowAccessibility();
+  installKeyboardContextMenus();
   named(this, name);
   setFont(windowFont());
   setWindowIcon(icon);
@@ -79,14 +88,26 @@ void QtWindowBase::showWindow(Activation activation) {
   }
   placed_ = true;
   const bool takesTheFocus = activation == Activation::TakesTheFocus;
+  // While a handler runs, the window it shows waits for the keyboard until
+  // the handler has returned (activatePending), and another may be shown after it.
+  const bool activateNow = takesTheFocus && handlersRunningAnywhere_ == 0;
   // Read when the window is mapped: a user time of 0 tells the window manager
   // that the user did not ask for this window, so it is not focused.
-  setAttribute(Qt::WA_ShowWithoutActivating, !takesTheFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating, !activateNow);
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
   if (!takesTheFocus) return;
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
-  activateWindow();
+  if (activateNow)
+    activateWindow();
+  else
+    pendingActivation() = this;
+}
+
+void QtWindowBase::activatePending() {
+  const QPointer<QtWindowBase> window = std::exchange(pendingActivation(), nullptr);
+  // Hidden again, or going, before the handlers returned: nothing takes the keyboard.
+  if (window && window->isVisible() && !window->destroying_) window->activateWindow();
 }
 
 void QtWindowBase::askForAttention() {

@@ -32,8 +32,9 @@ class QtWindowBase : public QWidget {
   void setCaptionText(const QString& caption);
   enum class Activation { TakesTheFocus, LeavesTheFocus };
   // Visible, centred the first time if the design says so; with
-  // TakesTheFocus also raised and active, with LeavesTheFocus neither: the
-  // window manager is told not to focus it either.
+  // TakesTheFocus also raised and active (once the handlers running have
+  // returned, if any are), with LeavesTheFocus neither: the window manager is
+  // told not to focus it either.
   void showWindow(Activation activation);
   // The desktop's way of asking for the user's eye: the urgency hint, which
   // the window system clears once the user activates the window.
@@ -102,8 +103,14 @@ class QtWindowBase : public QWidget {
  private:
   class HandlerScope {
    public:
-    explicit HandlerScope(QtWindowBase& window) : window_(window) { ++window_.handlersRunning_; }
-    ~HandlerScope() { window_.handlerFinished(); }
+    explicit HandlerScope(QtWindowBase& window) : window_(window) {
+      ++window_.handlersRunning_;
+      ++handlersRunningAnywhere_;
+    }
+    ~HandlerScope() {
+      window_.handlerFinished();
+      if (--handlersRunningAnywhere_ == 0) activatePending();
+    }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
 
@@ -111,6 +118,12 @@ class QtWindowBase : public QWidget {
     QtWindowBase& window_;
   };
   void handlerFinished();
+  // A handler may show several windows one after the other (Change Rooms
+  // shows the login window, then the room list): only the last one shown
+  // takes the keyboard, once every handler has returned, so the keyboard and
+  // a screen reader move once, not from window to window.
+  static void activatePending();
+  static inline int handlersRunningAnywhere_ = 0;
 
   std::shared_ptr<const EventGate> gate_;
   TwipsScale twips_;
