@@ -2,6 +2,7 @@
 // highlights, its count, Enter and Shift+Enter round the matches, a match in
 // a wrapped line, lines that arrive while it is open, and Esc.
 
+#include "ui/qt/transcript/transcript_colours.h"
 #include "ui/qt/transcript/transcript_find_bar.h"
 #include "ui/qt/transcript/transcript_view.h"
 
@@ -122,6 +123,44 @@ TEST(TranscriptFindBar, HighlightsEveryMatchWhateverItsCaseAndTheCurrentOneApart
   EXPECT_EQ(w.count(), QStringLiteral("1 of 1"));
   EXPECT_TRUE(w.drawnOn({0, 13}, kCurrent));
   EXPECT_EQ(w.view->lines().lineText(0), QStringLiteral("alice: Hello <b>world</b>"));
+}
+
+// On a dark palette the text is drawn light, which would fade on the light
+// highlight: a match shows its text dark there, as on a light palette.
+TEST(TranscriptFindBar, AMatchOnADarkPaletteStillReadsOnItsHighlight) {
+  FindWindow w;
+  w.view->setSelBold(true);
+  w.view->setSelColor(ui::Blue);
+  w.view->setSelText(QStringLiteral("alice: "));
+  w.view->setSelBold(false);
+  w.view->setSelColor(ui::Black);
+  w.view->setSelText(QStringLiteral("hello\r\n"));
+  QPalette dark = w.window.palette();
+  const QColor base(0x23, 0x26, 0x29);
+  dark.setColor(QPalette::Base, base);
+  dark.setColor(QPalette::Text, QColor(0xef, 0xf0, 0xf1));
+  w.window.setPalette(dark);
+  w.find(QStringLiteral("ce: hel"));
+  ASSERT_EQ(w.count(), QStringLiteral("1 of 1"));
+
+  // The strongest contrast with the highlight in the middle of a character's
+  // cell, where the highlight lies under the whole of it.
+  const auto strongest = [&](TextPoint at) {
+    const QImage image = w.view->viewport()->grab().toImage();
+    const QPoint centre = test::characterCentre(*w.view, at);
+    const int left = test::beforeCharacter(*w.view, at).x();
+    const int quarter = QFontMetrics(w.view->font()).height() / 4;
+    double best = 1;
+    for (int x = left; x <= 2 * centre.x() - left; ++x)
+      for (int y = centre.y() - quarter; y <= centre.y() + quarter; ++y)
+        if (image.rect().contains(x, y)) best = std::max(best, contrastRatio(image.pixelColor(x, y), kCurrent));
+    return best;
+  };
+  EXPECT_TRUE(w.drawnOn({0, 8}, kCurrent));
+  EXPECT_GE(strongest({0, 8}), 3.0);  // the "h" of the message text
+  EXPECT_GE(strongest({0, 9}), 3.0);  // and its "e"
+  // Outside the match the background is the palette's, and the text is light on it.
+  EXPECT_TRUE(w.drawnOn({0, 11}, base));
 }
 
 TEST(TranscriptFindBar, EnterAndShiftEnterGoRoundTheMatches) {

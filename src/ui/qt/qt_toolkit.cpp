@@ -287,6 +287,10 @@ void QtToolkit::watchNetworkReturn(std::function<void()> onChance) {
   });
 }
 
+void QtToolkit::closeLoginWindow() {
+  if (!gate_->programEnded) static_cast<LoginWindow&>(loginWindow()).requestUnload();
+}
+
 void QtToolkit::endProgram() {
   if (gate_->programEnded) return;
   gate_->programEnded = true;

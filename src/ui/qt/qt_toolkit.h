@@ -91,6 +91,9 @@ class QtToolkit final : public ui::Toolkit {
 
   void endProgram() override;
   bool programEnded() const { return gate_->programEnded; }
+  // Does what the login window's close box does (the login is saved, the
+  // program ends), whether the window is shown or not.
+  void closeLoginWindow();
 
  private:
   int runDialog(QDialog& dialog);

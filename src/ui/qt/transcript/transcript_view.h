@@ -7,7 +7,10 @@
 // Text is only ever added at the end, as plain text with the bold flag and
 // colour set before it; nothing is read as markup. Web addresses in it are
 // drawn underlined in their run's colour and open in the browser on a click
-// (TranscriptLink); the text itself stays as it came.
+// (TranscriptLink); the text itself stays as it came. The background and the
+// text are the palette's, and each run's colour is drawn as it reads on that
+// background (TranscriptColours), while what is kept and copied has the
+// colours as they were set.
 //
 // Built for floods: lines are stored compactly (TranscriptLines), only the
 // lines shown are laid out, and however many lines one arrival brings, the
@@ -48,6 +51,7 @@
 #include "ui/qt/transcript/earlier_lines.h"
 #include "ui/qt/transcript/shown_lines.h"
 #include "ui/qt/transcript/shown_rows.h"
+#include "ui/qt/transcript/transcript_colours.h"
 #include "ui/qt/transcript/transcript_lines.h"
 #include "ui/qt/transcript/transcript_links.h"
 #include "ui/qt/transcript/transcript_search.h"
@@ -242,6 +246,7 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   TranscriptLines lines_;
   ShownLines shown_{lines_};
   TranscriptLines::Look look_;
+  TranscriptColours colours_{palette()};
   // In UTC: the local time is worked out only when a time is shown, since
   // asking for it reads the system's time zone (a file) every time.
   std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTimeUtc(); };

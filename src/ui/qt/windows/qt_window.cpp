@@ -1,5 +1,6 @@
 #include "ui/qt/windows/qt_window.h"
 
+#include "ui/qt/windows/caption_fit.h"
 #include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/windows/ui_font.h"
 #include "ui/qt/windows/window_accessible.h"
@@ -60,8 +61,18 @@ void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extra
   setFixedSize(client.width(), client.height() + extraTopPixels);
 }
 
+bool QtWindowBase::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Polish) fitCaptions(*this);
+  return handled;
+}
+
 void QtWindowBase::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // Polished already: a font or style that came later is fitted to as well.
+  if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+      testAttribute(Qt::WA_WState_Polished))
+    fitCaptions(*this);
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
     setWindowState(windowState() & ~Qt::WindowMaximized);
 }

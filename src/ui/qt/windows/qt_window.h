@@ -63,7 +63,10 @@ class QtWindowBase : public QWidget {
  protected:
   // A fixed-size window is never maximized, whoever asks: Qt's client-side
   // decorations on Wayland offer a maximize button whatever the window's hints.
+  // Its captions are fitted to its font and style (caption_fit.h) once it is
+  // polished and whenever either changes.
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
   const TwipsScale& twips() const { return twips_; }
   // The client area's size; extraTopPixels makes room for a menu bar above it.
