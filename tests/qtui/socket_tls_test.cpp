@@ -13,11 +13,13 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace yarnek::qtui {
@@ -157,6 +159,45 @@ TEST_F(SecureSocketTest, NothingPassesEitherWayUntilTheCertificateIsTrusted) {
   EXPECT_TRUE(waitUntil([&] { return socket.unacknowledgedBytes() == 0; }))
       << "what arrived is counted as acknowledged, TLS records and all: " << socket.unacknowledgedBytes();
   delete peer;
+}
+
+// A plain session never makes a TLS socket (it would load the TLS library
+// at start-up); the first secure connect makes one, and a plain connect
+// after it still works.
+TEST_F(SecureSocketTest, OneSocketConnectsPlainThenSecurelyThenPlainAgain) {
+  QTcpServer plain;
+  ASSERT_TRUE(plain.listen(QHostAddress(kAddress)));
+  const auto plainRoundTrip = [&] {
+    events.calls.clear();
+    socket.connectToServer(kAddress, QString::number(plain.serverPort()));
+    if (!waitUntil([&] { return events.calls.contains(QStringLiteral("connected")) && plain.hasPendingConnections(); }))
+      return false;
+    std::unique_ptr<QTcpSocket> peer(plain.nextPendingConnection());
+    socket.sendData(QStringLiteral("plain"));
+    QByteArray received;
+    return waitUntil([&] {
+      received += peer->readAll();
+      return received == "plain";
+    });
+  };
+  ASSERT_TRUE(plainRoundTrip()) << events.calls.join(u'|').toStdString();
+
+  const test::TestCertificate own = test::makeSelfSignedCertificate(folder.path(), QStringLiteral("own"), kAddress);
+  ASSERT_TRUE(own.isValid());
+  ASSERT_TRUE(serve(own));
+  events.calls.clear();
+  std::unique_ptr<QSslSocket> peer(connectSecurely());
+  ASSERT_NE(peer, nullptr) << events.calls.join(u'|').toStdString();
+  socket.trustCertificate();
+  ASSERT_TRUE(waitUntil([&] { return socket.state() == ui::Socket::StateConnected; }));
+  socket.sendData(QStringLiteral("secure"));
+  QByteArray received;
+  ASSERT_TRUE(waitUntil([&] {
+    received += peer->readAll();
+    return received == "secure";
+  }));
+
+  EXPECT_TRUE(plainRoundTrip()) << events.calls.join(u'|').toStdString();
 }
 
 TEST_F(SecureSocketTest, AServerThatNeverAnswersTheHandshakeIsGivenUpAtTheConnectTimeout) {

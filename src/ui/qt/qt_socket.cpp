@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -94,50 +95,69 @@ QString problemsText(const QList<QSslError>& errors) {
 
 QtSocket::QtSocket(std::chrono::milliseconds connectTimeout, std::optional<DeadConnectionTimes> deadConnection)
     : deadConnection_(deadConnection) {
+  connectTimer_.setSingleShot(true);
+  connectTimer_.setInterval(connectTimeout);
+  QObject::connect(&connectTimer_, &QTimer::timeout, &context_, [this] { connectTimedOut(); });
+  makeSocket(false);
+}
+
+void QtSocket::makeSocket(bool secure) {
+  if (socket_) {
+    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+    socket_->abort();
+    // Its own signal may be what runs now; a program that ends before the
+    // event loop comes round takes it with the context.
+    QTcpSocket* old = socket_.release();
+    old->setParent(&context_);
+    old->deleteLater();
+  }
+  auto* tls = secure ? new QSslSocket : nullptr;
+  socket_.reset(tls ? tls : new QTcpSocket);
+  QTcpSocket* socket = socket_.get();
   // A chat connection goes straight to the server, never through a web proxy.
-  socket_.setProxy(QNetworkProxy::NoProxy);
+  socket->setProxy(QNetworkProxy::NoProxy);
   // Reads in slices: however fast the server sends, one arrival holds at most
   // this much (the rest waits in the kernel), so the windows answer input
   // between slices and a flood never piles up in memory here.
-  socket_.setReadBufferSize(64 * 1024);
-  connectTimer_.setSingleShot(true);
-  connectTimer_.setInterval(connectTimeout);
-  QObject::connect(&connectTimer_, &QTimer::timeout, &socket_, [this] { connectTimedOut(); });
-  QObject::connect(&socket_, &QAbstractSocket::connected, &socket_, [this] {
+  socket->setReadBufferSize(64 * 1024);
+  QObject::connect(socket, &QAbstractSocket::connected, &context_, [this] {
     if (secure_) return;  // the handshake follows; encrypted() ends the connect
     connectTimer_.stop();
     connectionUp();
     raiseLater(&QtSocket::raiseConnected, 0, QString());
   });
-  QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_, [this](QAbstractSocket::SocketError error) {
+  QObject::connect(socket, &QAbstractSocket::errorOccurred, &context_, [this](QAbstractSocket::SocketError error) {
     connectTimer_.stop();
     connectionEnded();
-    raiseLater(&QtSocket::raiseError, errorNumber(error), socket_.errorString());
+    raiseLater(&QtSocket::raiseError, errorNumber(error), socket_->errorString());
   });
-  QObject::connect(&socket_, &QAbstractSocket::disconnected, &socket_, [this] { connectionEnded(); });
-  QObject::connect(&socket_, &QIODevice::bytesWritten, &socket_, [this](qint64 bytes) { written_ += bytes; });
-  QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { onReadyRead(); });
+  QObject::connect(socket, &QAbstractSocket::disconnected, &context_, [this] { connectionEnded(); });
+  QObject::connect(socket, &QIODevice::bytesWritten, &context_, [this](qint64 bytes) { written_ += bytes; });
+  QObject::connect(socket, &QIODevice::readyRead, &context_, [this] { onReadyRead(); });
+  if (!tls) return;
   // Kept for the logic to judge once the handshake is done; nothing goes
   // out before it has (see trustCertificate).
-  QObject::connect(&socket_, &QSslSocket::sslErrors, &socket_, [this](const QList<QSslError>& errors) {
+  QObject::connect(tls, &QSslSocket::sslErrors, &context_, [this](const QList<QSslError>& errors) {
     handshakeErrors_ += errors;
-    socket_.ignoreSslErrors();
+    if (QSslSocket* current = secureSocket()) current->ignoreSslErrors();
   });
-  QObject::connect(&socket_, &QSslSocket::encrypted, &socket_, [this] { handshakeDone(); });
+  QObject::connect(tls, &QSslSocket::encrypted, &context_, [this] { handshakeDone(); });
 }
+
+QSslSocket* QtSocket::secureSocket() const { return qobject_cast<QSslSocket*>(socket_.get()); }
 
 QtSocket::~QtSocket() {
   events_ = nullptr;
   connectTimer_.stop();
-  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
-  socket_.abort();
+  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+  socket_->abort();
   releaseWatch();
 }
 
 void QtSocket::close() {
   connectTimer_.stop();
   releaseWatch();
-  socket_.abort();
+  socket_->abort();
   ++generation_;
   secure_ = false;
   trusted_ = false;
@@ -149,22 +169,24 @@ void QtSocket::close() {
 
 void QtSocket::connectToServer(const QString& host, const QString& port) {
   if (!beginConnect(host, port, false)) return;
-  socket_.connectToHost(host.trimmed(), port.trimmed().toUShort());
-  if (socket_.state() == QAbstractSocket::HostLookupState || socket_.state() == QAbstractSocket::ConnectingState)
+  socket_->connectToHost(host.trimmed(), port.trimmed().toUShort());
+  if (socket_->state() == QAbstractSocket::HostLookupState || socket_->state() == QAbstractSocket::ConnectingState)
     connectTimer_.start();
 }
 
 void QtSocket::connectSecurely(const QString& host, const QString& port) {
   if (!beginConnect(host, port, true)) return;
+  if (!secureSocket()) makeSocket(true);
+  QSslSocket& socket = *secureSocket();
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   configuration.setCaCertificates(systemAuthorities());
   configuration.setProtocol(QSsl::TlsV1_2OrLater);
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  socket_.setSslConfiguration(configuration);
-  socket_.connectToHostEncrypted(host.trimmed(), port.trimmed().toUShort());
+  socket.setSslConfiguration(configuration);
+  socket.connectToHostEncrypted(host.trimmed(), port.trimmed().toUShort());
   // The handshake is bounded as the connect is: a server that accepts and
   // never answers it is given up like one that never answers at all.
-  if (socket_.state() != QAbstractSocket::UnconnectedState) connectTimer_.start();
+  if (socket.state() != QAbstractSocket::UnconnectedState) connectTimer_.start();
 }
 
 void QtSocket::handshakeDone() {
@@ -174,15 +196,15 @@ void QtSocket::handshakeDone() {
 }
 
 void QtSocket::trustCertificate() {
-  if (!secure_ || trusted_ || !socket_.isEncrypted()) return;
+  if (!secure_ || trusted_ || !secureSocket() || !secureSocket()->isEncrypted()) return;
   trusted_ = true;
   raiseLater(&QtSocket::raiseConnected, 0, QString());
   // What the server sent while the certificate was being judged was held back.
-  if (socket_.bytesAvailable() > 0)
+  if (socket_->bytesAvailable() > 0)
     QMetaObject::invokeMethod(
-        &socket_,
+        &context_,
         [this, generation = generation_] {
-          if (generation == generation_ && socket_.bytesAvailable() > 0) onReadyRead();
+          if (generation == generation_ && socket_->bytesAvailable() > 0) onReadyRead();
         },
         Qt::QueuedConnection);
 }
@@ -204,8 +226,9 @@ bool QtSocket::beginConnect(const QString& host, const QString& port, bool secur
 }
 
 void QtSocket::connectTimedOut() {
-  const QAbstractSocket::SocketState state = socket_.state();
-  const bool handshaking = secure_ && state == QAbstractSocket::ConnectedState && !socket_.isEncrypted();
+  const QAbstractSocket::SocketState state = socket_->state();
+  const bool handshaking =
+      secure_ && state == QAbstractSocket::ConnectedState && secureSocket() && !secureSocket()->isEncrypted();
   if (state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState && !handshaking)
     return;
   // Dropped like a close, so nothing more of this attempt is raised; the
@@ -215,7 +238,7 @@ void QtSocket::connectTimedOut() {
 }
 
 int QtSocket::state() const {
-  const int number = stateNumber(socket_.state());
+  const int number = stateNumber(socket_->state());
   // A secure connection counts as up only once its certificate is trusted.
   return number == ui::Socket::StateConnected && secure_ && !trusted_ ? kStateConnecting : number;
 }
@@ -224,16 +247,16 @@ void QtSocket::sendData(const QString& text) {
   if (state() != ui::Socket::StateConnected) return;
   const QByteArray bytes = encodeWindows1252(text);
   sent_ += bytes.size();
-  socket_.write(bytes);
+  socket_->write(bytes);
 }
 
 qint64 QtSocket::unacknowledgedBytes() const {
-  return socket_.state() == QAbstractSocket::ConnectedState && watch_ >= 0 ? unacknowledgedNow()
+  return socket_->state() == QAbstractSocket::ConnectedState && watch_ >= 0 ? unacknowledgedNow()
                                                                             : unacknowledgedAtEnd_;
 }
 
 void QtSocket::connectionUp() {
-  const int descriptor = int(socket_.socketDescriptor());
+  const int descriptor = int(socket_->socketDescriptor());
   if (descriptor < 0) return;
   if (deadConnection_ && !watchForDeadConnection(descriptor, *deadConnection_))
     qWarning("yarnek: the connection will not be probed: %s", strerror(errno));
@@ -261,12 +284,12 @@ void QtSocket::releaseWatch() {
 
 QString QtSocket::getData() {
   ++takes_;
-  return decodeWindows1252(socket_.readAll());
+  return decodeWindows1252(socket_->readAll());
 }
 
 void QtSocket::raiseLater(void (QtSocket::*raise)(int, const QString&), int number, const QString& description) {
   QMetaObject::invokeMethod(
-      &socket_,
+      &context_,
       [this, raise, number, description, generation = generation_] {
         if (generation == generation_) (this->*raise)(number, description);
       },
@@ -283,9 +306,11 @@ void QtSocket::raiseError(int number, const QString& description) {
 
 void QtSocket::raiseCertificate(int, const QString&) {
   if (!events_) return;
-  const QSslCertificate certificate = socket_.peerCertificate();
+  QSslSocket* socket = secureSocket();
+  if (!socket) return;
+  const QSslCertificate certificate = socket->peerCertificate();
   ui::ServerCertificate shown;
-  shown.host = socket_.peerName();
+  shown.host = socket->peerName();
   shown.publicKeyDigest = QCryptographicHash::hash(certificate.publicKey().toDer(), QCryptographicHash::Sha256);
   shown.fingerprint = colonHex(certificate.digest(QCryptographicHash::Sha256));
   shown.validFrom = certificate.effectiveDate();
@@ -302,11 +327,11 @@ void QtSocket::onReadyRead() {
   events_->dataArrived();
   // Bytes that arrive while the handler runs (it may pump events while it
   // answers) raise no readyRead of their own: raise the arrival again.
-  if (takes_ != takesBefore && generation == generation_ && socket_.bytesAvailable() > 0)
+  if (takes_ != takesBefore && generation == generation_ && socket_->bytesAvailable() > 0)
     QMetaObject::invokeMethod(
-        &socket_,
+        &context_,
         [this, generation] {
-          if (generation == generation_ && socket_.bytesAvailable() > 0) onReadyRead();
+          if (generation == generation_ && socket_->bytesAvailable() > 0) onReadyRead();
         },
         Qt::QueuedConnection);
 }

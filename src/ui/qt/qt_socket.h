@@ -27,13 +27,17 @@
 #include "ui/qt/dead_connection_watch.h"
 #include "ui/socket.h"
 
+#include <QObject>
 #include <QSslCertificate>
 #include <QSslError>
-#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class QSslSocket;
 
 namespace yarnek::qtui {
 
@@ -76,8 +80,15 @@ class QtSocket final : public ui::Socket {
   void connectionEnded();
   qint64 unacknowledgedNow() const;
   void releaseWatch();
+  // A plain socket until the first secure connect: making a TLS socket
+  // loads the TLS library and the system's authorities, which a plain
+  // session never needs (start-up pays for neither).
+  void makeSocket(bool secure);
+  QSslSocket* secureSocket() const;
 
-  QSslSocket socket_;
+  // What queued calls and the timer belong to: it outlives every socket.
+  QObject context_;
+  std::unique_ptr<QTcpSocket> socket_;
   QTimer connectTimer_;
   ui::SocketEvents* events_ = nullptr;
   quint64 generation_ = 0;  // counts connects and closes
