@@ -205,7 +205,7 @@ std::optional<quint64> Session::liveConnection() const {
   return state_->connection;
 }
 
-void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().setPanelText(1, text); }
+void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().announcePanelText(1, text); }
 
 void Session::setConnectionListener(ConnectionListener* listener) { state_->listener = listener; }
 

@@ -125,7 +125,8 @@ bool ConversationTable::windowRequested(const ui::Window& window) {
 void ConversationTable::typingNoticeArrived(QStringView sender) {
   ui::MessageView* view = state_->find(sender);
   if (!view) return;  // a typing notice never opens a window
-  view->stat().setPanelText(kStatusPanel, sender.toString().toLower() + QStringLiteral(" is typing a message..."));
+  view->stat().announcePanelText(kStatusPanel,
+                                 sender.toString().toLower() + QStringLiteral(" is typing a message..."));
 }
 
 void ConversationTable::connectionLost(bool reconnecting) {

@@ -18,6 +18,8 @@
 
 namespace yarnek::qtui {
 
+class SpokenNotice;
+
 class QtWindowBase : public QWidget {
  public:
   enum class Placement { CentredOnFirstShow, ByTheSystem };
@@ -112,6 +114,7 @@ class QtWindowBase : public QWidget {
   bool placed_ = false;
   int handlersRunning_ = 0;
   bool destroying_ = false;
+  SpokenNotice* opened_ = nullptr;  // tells that the window opened behind another; made when first needed
   bool deletionScheduled_ = false;
 };
 
