@@ -1,0 +1,73 @@
+// The main path as a blind user hears it, with the Orca screen reader itself
+// listening (run under with-screen-reader.sh, which points ORCA_DEBUG_FILE
+// at its log): Mira logs in and is told she is connected, joins the Lobby,
+// and a line Jonas writes there is spoken to her.
+
+#include "desktop_client.h"
+#include "server/chat_server.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace yarnek::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What Orca spoke so far, one utterance a line (an utterance of several
+// lines joined): the log writes each as SPEECH OUTPUT: 'text' and its voice.
+QString spokenSoFar(const QString& log) {
+  QFile file(log);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(file.readAll());
+  const QString mark = QStringLiteral("SPEECH OUTPUT: '");
+  QString spoken;
+  for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at)) {
+    at += mark.size();
+    const qsizetype end = text.indexOf(u'\'', at);
+    spoken += text.mid(at, end < 0 ? -1 : end - at).replace(u'\n', u' ') + u'\n';
+  }
+  return spoken;
+}
+
+// Orca takes its time on a busy machine: each of its steps waits this long at most.
+constexpr std::chrono::milliseconds kHeard = 30s;
+
+TEST(ScreenReader, APersonLogsInJoinsARoomAndHearsALineArrive) {
+  const QString log = qEnvironmentVariable("ORCA_DEBUG_FILE");
+  if (log.isEmpty()) GTEST_SKIP() << "no screen reader listens: run under tests/e2e/with-screen-reader.sh";
+  const QString address = QStringLiteral("127.0.26.30");
+  server::ServerOptions options;
+  options.address = QHostAddress(address);
+  options.port = 5106;
+  server::ChatServer server(options);
+  ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+
+  DesktopClient mira(address);
+  ASSERT_TRUE(mira.logIn(QStringLiteral("Mira"), address)) << mira.status().toStdString();
+  EXPECT_TRUE(test::waitUntil([&] { return spokenSoFar(log).contains(QStringLiteral("Connected")); }, kHeard))
+      << spokenSoFar(log).toStdString();
+  ASSERT_TRUE(mira.joinRoom(QStringLiteral("Lobby")));
+
+  DesktopClient jonas(address);
+  ASSERT_TRUE(jonas.logIn(QStringLiteral("Jonas"), address)) << jonas.status().toStdString();
+  ASSERT_TRUE(jonas.joinRoom(QStringLiteral("Lobby")));
+  jonas.say(QStringLiteral("anyone for chess"));
+  ASSERT_TRUE(test::waitUntil([&] { return mira.chatTranscript().contains(QStringLiteral("anyone for chess")); },
+                              kStepWait));
+  EXPECT_TRUE(test::waitUntil(
+      [&] {
+        const QString spoken = spokenSoFar(log);
+        return spoken.contains(QStringLiteral("notification")) && spoken.contains(QStringLiteral(": anyone for chess"));
+      },
+      kHeard))
+      << spokenSoFar(log).toStdString();
+}
+
+}  // namespace
+}  // namespace yarnek::e2e

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a command with the Orca screen reader listening on the desktop's
+# accessibility bus, its speech written to its debug log, whose path the
+# command finds in ORCA_DEBUG_FILE. Run it on a display and a session bus of
+# the command's own (with-window-manager.sh, dbus-run-session): Orca starts
+# the accessibility bus there and speaks with default settings. Exits 77
+# (skipped) where Orca is not installed.
+#
+#   tests/e2e/with-screen-reader.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGUMENT...]" >&2; exit 2; }
+command -v orca >/dev/null || { echo "with-screen-reader: orca is not installed" >&2; exit 77; }
+
+home=$(mktemp -d)
+orca_pid=
+stop() {
+  if [ -n "$orca_pid" ]; then kill "$orca_pid" 2>/dev/null || true; wait "$orca_pid" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap stop EXIT
+# A home of its own: no settings of the machine's user, nothing left behind.
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+export ORCA_DEBUG_FILE="$home/orca-debug.out"
+: > "$ORCA_DEBUG_FILE"
+orca --debug-file="$ORCA_DEBUG_FILE" >"$home/orca.out" 2>&1 &
+orca_pid=$!
+# Until Orca listens for the desktop's events: at most 60 s on a busy machine.
+for _ in $(seq 600); do
+  if grep -q "ORCA: Starting ATSPI registry" "$ORCA_DEBUG_FILE" 2>/dev/null; then break; fi
+  kill -0 "$orca_pid" 2>/dev/null || { echo "with-screen-reader: orca ended:" >&2; cat "$home/orca.out" >&2; exit 1; }
+  sleep 0.1
+done
+set +e
+"$@"
+status=$?
+set -e
+if [ "$status" -ne 0 ] && [ -n "${ORCA_LOG_ON_FAILURE:-}" ]; then cp "$ORCA_DEBUG_FILE" "$ORCA_LOG_ON_FAILURE"; fi
+exit "$status"
