@@ -22,7 +22,10 @@
 // Windows-1252, the lines its transcript holds, the flood's lines found in the
 // history after the run (every one, in order, or the run fails), and the
 // longest the client's event loop was held up during the flood. The ratio and the delay are the
-// worst of the runs.
+// worst of the runs. Last, "to commit": the flood CPU until every line was
+// committed to the history file, against the same with history off ("commit
+// x"), and "index s", what writing the words index cost the process after
+// that (flood_driver.cpp says how both are read).
 //
 // Then, per run and as the median and the worst over the runs, what the
 // client measured finding and scrolling in the flooded transcript through its
@@ -66,6 +69,8 @@ struct Figures {
   double wallSeconds = 0;
   double cpuSeconds = 0;      // the whole client process, start-up included
   double floodCpuSeconds = 0;  // from joining the room to the end of the flood
+  double committedCpuSeconds = 0;  // from joining the room until every line was committed
+  double indexCpuSeconds = 0;      // from then until the words index held them
   double hwmMiB = 0;
   double joinedMiB = 0;
   double endMiB = 0;           // resident at the end of the flood
@@ -149,6 +154,7 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("YARNEK_FLOOD_SERVER"), address);
   env.insert(QStringLiteral("YARNEK_FLOOD_SENDER"), QStringLiteral("flooder"));
+  env.insert(QStringLiteral("YARNEK_FLOOD_LINES"), QString::number(lines));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), xvfb ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
   env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder.path());
   env.insert(QStringLiteral("YARNEK_HISTORY"), history ? QStringLiteral("on") : QStringLiteral("off"));
@@ -176,7 +182,8 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   }
   const QString out = QString::fromUtf8(process.readAllStandardOutput());
   const QRegularExpressionMatch m = QRegularExpression(
-      QStringLiteral("FLOOD cpu=([\\d.]+) flood_cpu=([\\d.]+) hwm_kib=(\\d+) rss_joined_kib=(\\d+) "
+      QStringLiteral("FLOOD cpu=([\\d.]+) flood_cpu=([\\d.]+) committed_cpu=([\\d.]+) index_cpu=([\\d.]+) "
+                     "hwm_kib=(\\d+) rss_joined_kib=(\\d+) "
                      "rss_end_kib=(\\d+) lines=(\\d+) text_bytes=(\\d+) worst_gap_ms=([\\d.]+)")).match(out);
   if (!m.hasMatch() || !server.done()) {
     std::fprintf(stderr, "no result from the client:\n%s\n%s\n", qPrintable(out),
@@ -187,12 +194,14 @@ std::optional<Figures> runOnce(const QString& client, const QString& address, in
   f.wallSeconds = server.floodSeconds();
   f.cpuSeconds = m.captured(1).toDouble();
   f.floodCpuSeconds = m.captured(2).toDouble();
-  f.hwmMiB = m.captured(3).toDouble() / 1024.0;
-  f.joinedMiB = m.captured(4).toDouble() / 1024.0;
-  f.endMiB = m.captured(5).toDouble() / 1024.0;
-  f.lines = m.captured(6).toLong();
-  f.textBytes = m.captured(7).toDouble();
-  f.worstGapMs = m.captured(8).toDouble();
+  f.committedCpuSeconds = m.captured(3).toDouble();
+  f.indexCpuSeconds = m.captured(4).toDouble();
+  f.hwmMiB = m.captured(5).toDouble() / 1024.0;
+  f.joinedMiB = m.captured(6).toDouble() / 1024.0;
+  f.endMiB = m.captured(7).toDouble() / 1024.0;
+  f.lines = m.captured(8).toLong();
+  f.textBytes = m.captured(9).toDouble();
+  f.worstGapMs = m.captured(10).toDouble();
   if (history) {
     f.stored = storedFlood(dataFolder.path(), address, lines);
     if (f.stored != lines) return std::nullopt;
@@ -289,9 +298,11 @@ int main(int argc, char** argv) {
       !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
     displays.push_back(true);
 
-  std::printf("%-9s %7s %8s %8s %9s %10s %12s %8s %8s %9s %10s %8s %8s %7s %7s %8s %8s %12s\n", "display", "history",
+  std::printf("%-9s %7s %8s %8s %9s %10s %12s %8s %8s %9s %10s %8s %8s %7s %7s %8s %8s %12s %10s %9s %8s\n",
+              "display", "history",
               "lines", "wall s", "CPU s", "flood CPU", "CPU/100k s", "CPU x", "flood x", "peak MiB", "joined MiB",
-              "end MiB", "B/line", "text B", "ratio", "shown", "stored", "worst gap ms");
+              "end MiB", "B/line", "text B", "ratio", "shown", "stored", "worst gap ms", "to commit", "commit x",
+              "index s");
   int failures = 0;
   std::vector<FindRow> findRows;
   for (bool xvfb : displays) {
@@ -334,12 +345,13 @@ int main(int argc, char** argv) {
         const auto times = [&](double on, double off) { return withoutHistory && off > 0 ? on / off : 0.0; };
         std::printf(
             "%-9s %7s %8d %8.2f %9.3f %10.3f %12.3f %8.2f %8.2f %9.1f %10.1f %8.1f %8.1f %7.1f %7.2f %8ld %8ld "
-            "%12.1f\n",
+            "%12.1f %10.3f %9.2f %8.3f\n",
             display, mode, lines, f.wallSeconds, f.cpuSeconds, f.floodCpuSeconds, f.floodCpuSeconds * 100000.0 / lines,
             times(f.cpuSeconds, withoutHistory ? withoutHistory->cpuSeconds : 0),
             times(f.floodCpuSeconds, withoutHistory ? withoutHistory->floodCpuSeconds : 0), f.hwmMiB, f.joinedMiB,
             f.endMiB, f.addedPerLine(), f.lines > 0 ? f.textBytes / double(f.lines) : 0.0, worstRatio, f.lines,
-            f.stored, worstGap);
+            f.stored, worstGap, f.committedCpuSeconds,
+            times(f.committedCpuSeconds, withoutHistory ? withoutHistory->committedCpuSeconds : 0), f.indexCpuSeconds);
         std::fflush(stdout);
       }
     }

@@ -23,12 +23,22 @@
 // text_bytes is what the flood's lines take in Windows-1252 (one byte a
 // character, line breaks not counted): what the memory they added is set against.
 //
-// Environment: YARNEK_FLOOD_SERVER (address), YARNEK_FLOOD_SENDER (the flood's nickname).
+// committed_cpu is flood_cpu at the moment every line of the flood was in
+// the history file (the driver looks every tick, 10 ms, through a read-only
+// connection of its own), index_cpu what the process spent from then until
+// the words index held them too, the history waiting a second for quiet
+// before it writes it; then the driver finds and scrolls. With history off
+// both moments are the flood's end.
+//
+// Environment: YARNEK_FLOOD_SERVER (address), YARNEK_FLOOD_SENDER (the
+// flood's nickname), YARNEK_FLOOD_LINES (how many lines it sends).
 
 #include "process_stats.h"
 #include "transcript_find_probe.h"
 
 #include "ui/controls.h"
+#include "ui/qt/storage/history_file.h"
+#include "ui/qt/storage/sqlite_connection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,8 +47,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -63,6 +76,7 @@ class FloodDriver : public QObject {
   FloodDriver() {
     server_ = qEnvironmentVariable("YARNEK_FLOOD_SERVER", QStringLiteral("127.0.0.20"));
     sender_ = qEnvironmentVariable("YARNEK_FLOOD_SENDER", QStringLiteral("flooder"));
+    floodLines_ = qEnvironmentVariableIntValue("YARNEK_FLOOD_LINES");
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(10);
     QObject::connect(&tick_, &QTimer::timeout, this, [this] { onTick(); });
@@ -71,7 +85,23 @@ class FloodDriver : public QObject {
   }
 
  private:
-  enum class Step { Login, WaitForRooms, WaitForRoom, Flood, Find };
+  enum class Step { Login, WaitForRooms, WaitForRoom, Flood, Committed, Indexed, Find };
+
+  // The history file as the program keeps it, read beside it; none with history off.
+  void openHistory() {
+    if (qEnvironmentVariable("YARNEK_HISTORY") == QLatin1String("off")) return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    int rc = 0;
+    history_ = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+  }
+  // Every line of the flood is committed to the file.
+  bool allCommitted() const {
+    return !history_ || history_.queryInt("SELECT coalesce(sum(count), 0) FROM block", 0) >= floodLines_;
+  }
+  // The words index holds every block.
+  bool allIndexed() const {
+    return !history_ || history_.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) == 0;
+  }
 
   void onTick() {
     const qint64 gap = sinceTick_.nsecsElapsed();
@@ -116,6 +146,22 @@ class FloodDriver : public QObject {
         worstGap_ = std::max(worstGap_, gap);
         if (status_ && status_->panelText(1) == QLatin1String("Connection Error")) {
           floodOver();
+          openHistory();
+          step_ = Step::Committed;
+        }
+        break;
+      case Step::Committed:
+        // Looked at each tick (10 ms), well inside the second the history
+        // waits before it writes the words index.
+        if (allCommitted()) {
+          cpuCommitted_ = bench::cpuSeconds();
+          step_ = Step::Indexed;
+        }
+        break;
+      case Step::Indexed:
+        if (allIndexed()) {
+          cpuIndexed_ = bench::cpuSeconds();
+          history_.close();
           step_ = Step::Find;
           find_ = std::make_unique<bench::TranscriptFindProbe>(chat_);
         }
@@ -175,9 +221,10 @@ class FloodDriver : public QObject {
 
   void report() {
     std::printf(
-        "FLOOD cpu=%.3f flood_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld rss_end_kib=%ld lines=%ld text_bytes=%lld "
-        "worst_gap_ms=%.1f\n",
-        cpu_, cpu_ - floodCpuStart_, peak_, rssJoined_, end_, lines_, static_cast<long long>(textBytes_),
+        "FLOOD cpu=%.3f flood_cpu=%.3f committed_cpu=%.3f index_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld "
+        "rss_end_kib=%ld lines=%ld text_bytes=%lld worst_gap_ms=%.1f\n",
+        cpu_, cpu_ - floodCpuStart_, cpuCommitted_ - floodCpuStart_, cpuIndexed_ - cpuCommitted_, peak_, rssJoined_,
+        end_, lines_, static_cast<long long>(textBytes_),
         std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
     if (find_->error().isEmpty())
       std::printf("%s\n", qPrintable(find_->figuresLine()));
@@ -196,6 +243,10 @@ class FloodDriver : public QObject {
   ui::RichTextBox* transcript_ = nullptr;
   ui::StatusBar* status_ = nullptr;
   double floodCpuStart_ = 0;
+  double cpuCommitted_ = 0;  // when every line of the flood was in the file
+  double cpuIndexed_ = 0;    // when the words index held them too
+  storage::Connection history_;
+  int floodLines_ = 0;
   long rssJoined_ = 0;
   qint64 worstGap_ = 0;
   std::map<long, std::int64_t> threadsAtFloodOver_;

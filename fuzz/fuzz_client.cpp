@@ -279,7 +279,7 @@ class Script {
   }
 
   void otherClick(int which) {
-    switch (which % 5) {
+    switch (which % 6) {
       case 0:
         toolkit_.userClosesRoomsWindow();
         break;
@@ -297,6 +297,14 @@ class Script {
       case 4:
         toolkit_.sinks().login->unloadRequested();  // the program ends: the script stops
         break;
+      case 5: {  // Ignore or Unignore, as the user list's menu offers it, on its first entry
+        yarnek::fake::FakeChatView* chat = toolkit_.chat();
+        if (!chat || chat->users.count() == 0) break;
+        const QString nickname = chat->users.itemText(1);
+        yarnek::ui::IgnoreEvents& ignoring = *toolkit_.sinks().ignoring;
+        ignoring.ignoreChosen(nickname, ignoring.ignoreOffer(nickname) == yarnek::ui::IgnoreEvents::Offer::Ignore);
+        break;
+      }
     }
   }
 

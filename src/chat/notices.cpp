@@ -38,6 +38,16 @@ QString roomGone(const QString& room) {
                         "will arrive. Pick a room from the room list to go on.");
 }
 
+QString ignoring(const QString& nickname) {
+  return QStringLiteral("You are ignoring ") + nickname +
+         QStringLiteral(": what they write to the room or to you is not shown. They are not told.");
+}
+
+QString noLongerIgnoring(const QString& nickname) {
+  return QStringLiteral("You are no longer ignoring ") + nickname +
+         QStringLiteral(". What they wrote meanwhile is not shown.");
+}
+
 QString historyCondition(history::HistoryCondition condition) {
   switch (condition) {
     case history::HistoryCondition::Writing:

@@ -40,6 +40,10 @@ QString connectionBack(std::chrono::seconds away);
 // its rooms only while it runs): the user is in no room until they pick one.
 QString roomGone(const QString& room);
 
+// The user chose to stop reading `nickname`, or to read them again.
+QString ignoring(const QString& nickname);
+QString noLongerIgnoring(const QString& nickname);
+
 // What has become of the history's keeping, told to the user once it changes.
 QString historyCondition(history::HistoryCondition condition);
 

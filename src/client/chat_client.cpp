@@ -1,7 +1,9 @@
 #include "client/chat_client.h"
 
 #include "chat/history_notices.h"
+#include "chat/ignored_nicknames.h"
 #include "chat/line_keeper.h"
+#include "chat/notices.h"
 #include "chat/room_chat.h"
 #include "client/reconnection.h"
 #include "chat/unread_messages.h"
@@ -17,13 +19,14 @@ namespace yarnek {
 // The parts in the order they depend on each other; the parts themselves are
 // the packet router, handing each branch of the dispatcher to its owner, and
 // hand a request for a window to the part that holds it.
-struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
+struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::IgnoreEvents {
   Parts(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
-      : session(toolkit, socket, std::move(settings.defaultServer), *this),
+      : toolkit(toolkit),
+        session(toolkit, socket, std::move(settings.defaultServer), *this),
         roomChat(toolkit, session),
         roomList(toolkit, session, roomChat),
         conversations(toolkit, session),
-        reconnection(toolkit, session, roomChat, conversations, settings.retry,
+        reconnection(toolkit, session, roomList, roomChat, conversations, settings.retry,
                      settings.chance ? std::move(settings.chance)
                                      : [] { return QRandomGenerator::global()->generateDouble(); }),
         unread(toolkit),
@@ -40,7 +43,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
     roomChat.setLineKeeper(&keeper);
     conversations.setLineKeeper(&keeper);
     session.setConnectionListener(&reconnection);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this, this});
   }
 
   ~Parts() override { session.setConnectionListener(nullptr); }
@@ -62,8 +65,10 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
     reconnection.userListArrived();
     roomChat.userListArrived(users);
   }
+  // What an ignored nickname writes stops here, before any window, so it is
+  // neither shown, nor notified, nor counted, nor kept.
   void roomMessageArrived(QStringView sender, QStringView text, QStringView room) override {
-    roomChat.roomMessageArrived(sender, text, room);
+    if (!ignored.holds(sender)) roomChat.roomMessageArrived(sender, text, room);
   }
   void userJoinedArrived(QStringView nickname, QStringView room) override {
     roomChat.userJoinedArrived(nickname, room);
@@ -72,14 +77,31 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
     roomChat.leaveRoomArrived(nickname, room);
   }
   void privateMessageArrived(QStringView sender, QStringView text) override {
-    conversations.privateMessageArrived(sender, text);
+    if (!ignored.holds(sender)) conversations.privateMessageArrived(sender, text);
   }
-  void typingNoticeArrived(QStringView sender) override { conversations.typingNoticeArrived(sender); }
+  void typingNoticeArrived(QStringView sender) override {
+    if (!ignored.holds(sender)) conversations.typingNoticeArrived(sender);
+  }
 
   void windowRequested(const ui::Window& window) override {
     if (!conversations.windowRequested(window)) roomChat.windowRequested(window);
   }
 
+  // ui::IgnoreEvents
+  Offer ignoreOffer(const QString& nickname) const override {
+    if (nickname.isEmpty() || nickname.toLower() == session.MyNick().toLower()) return Offer::Nothing;
+    return ignored.holds(nickname) ? Offer::Unignore : Offer::Ignore;
+  }
+  // Told where the person is seen: the room the user is in and their conversation.
+  void ignoreChosen(const QString& nickname, bool ignore) override {
+    if (ignoreOffer(nickname) != (ignore ? Offer::Ignore : Offer::Unignore)) return;
+    ignored.setIgnored(nickname, ignore);
+    const QString notice = ignore ? notices::ignoring(nickname) : notices::noLongerIgnoring(nickname);
+    roomChat.tellNotice(notice);
+    conversations.tellNoticeTo(nickname, notice);
+  }
+
+  ui::Toolkit& toolkit;
   Session session;
   RoomChat roomChat;
   RoomList roomList;
@@ -88,6 +110,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents {
   UnreadMessages unread;
   LineKeeper keeper;
   HistoryNotices historyNotices;
+  IgnoredNicknames ignored;  // nobody until the program starts
 };
 
 ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
@@ -95,7 +118,10 @@ ChatClient::ChatClient(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings 
 
 ChatClient::~ChatClient() = default;
 
-void ChatClient::start() { parts_->session.start(); }
+void ChatClient::start() {
+  parts_->ignored = IgnoredNicknames(IgnoredNicknames::filePath(parts_->toolkit.userDataFolder()));
+  parts_->session.start();
+}
 
 void ChatClient::keepHistoryIn(history::HistoryStore* store) {
   // The store may outlive the client: nothing of it is called back once unset.

@@ -18,10 +18,11 @@ bool retrying(Phase phase) {
 
 }  // namespace
 
-Reconnection::Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat,
+Reconnection::Reconnection(ui::Toolkit& toolkit, Session& session, RoomList& roomList, RoomChat& roomChat,
                            ConversationTable& conversations, RetrySchedule schedule, Chance chance)
     : toolkit_(toolkit),
       session_(session),
+      roomList_(roomList),
       roomChat_(roomChat),
       conversations_(conversations),
       schedule_(schedule),
@@ -101,6 +102,9 @@ void Reconnection::connected() {
 }
 
 void Reconnection::connectionLost(bool wasLoggedIn) {
+  // Whatever comes next, the rooms listed on that connection cannot be entered
+  // on it; coming back brings a list of its own.
+  roomList_.connectionEnded();
   switch (phase_) {
     case Phase::Connecting:
     case Phase::AwaitingRoomList:
@@ -140,6 +144,8 @@ void Reconnection::connectFailed() {
   } else if (phase_ == Phase::LoggingIn) {
     enter(Phase::Idle);
     forgetRoom();
+    // The Login closed the connection a list on the screen came from.
+    roomList_.connectionEnded();
   }
 }
 
@@ -157,7 +163,9 @@ void Reconnection::loginClicked() {
 // --- coming back
 
 void Reconnection::beginOutage() {
-  lostSince_ = toolkit_.monotonicNow();
+  // A silent connection is given up seconds after it fell silent: the time
+  // away counts from the server's last word, not from when the loss was noticed.
+  lostSince_ = session_.lastHeardFrom();
   if (phase_ != Phase::InRoom) room_.reset();
   roomConnection_.reset();  // the connection it was joined on is gone
   attempt_ = 0;

@@ -12,6 +12,9 @@
 // and is told once of the loss and once of the return, with how long the
 // connection was gone. Nothing the user sent is ever sent again by itself.
 //
+// A room list on the screen goes with the connection it came from: its rooms
+// cannot be entered on another, and coming back brings a list of its own.
+//
 // The user's own Login, Logout, Change Rooms and the room window's close box
 // end the retrying; a first Login of the user's that fails starts none. While
 // waiting, only the retry timer runs; a wake from sleep or the network
@@ -25,6 +28,7 @@
 #include "client/retry_schedule.h"
 #include "login/session.h"
 #include "private/conversation_table.h"
+#include "rooms/room_list.h"
 #include "ui/toolkit.h"
 
 #include <QString>
@@ -67,8 +71,8 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
   // A number in [0, 1) for each wait: where it falls between half the nominal wait and the whole.
   using Chance = std::function<double()>;
 
-  Reconnection(ui::Toolkit& toolkit, Session& session, RoomChat& roomChat, ConversationTable& conversations,
-               RetrySchedule schedule, Chance chance);
+  Reconnection(ui::Toolkit& toolkit, Session& session, RoomList& roomList, RoomChat& roomChat,
+               ConversationTable& conversations, RetrySchedule schedule, Chance chance);
   ~Reconnection() override;
   Reconnection(const Reconnection&) = delete;
   Reconnection& operator=(const Reconnection&) = delete;
@@ -108,6 +112,7 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
 
   ui::Toolkit& toolkit_;
   Session& session_;
+  RoomList& roomList_;
   RoomChat& roomChat_;
   ConversationTable& conversations_;
   const RetrySchedule schedule_;
@@ -121,7 +126,7 @@ class Reconnection final : public ConnectionListener, public RoomPresence {
   // The connection the server has the user in room_ on: a Login of the
   // user's own keeps the room reachable until its connect closes it.
   std::optional<quint64> roomConnection_;
-  // From the loss until the session is logged in again.
+  // From the server's last word before the loss until the session is logged in again.
   std::optional<std::chrono::steady_clock::time_point> lostSince_;
   int attempt_ = 0;  // attempts since the loss, or since the network came back
 };

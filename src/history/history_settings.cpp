@@ -1,9 +1,7 @@
 #include "history/history_settings.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QSaveFile>
+#include "history/settings_file.h"
+
 #include <QUrl>
 
 #include <array>
@@ -30,10 +28,7 @@ std::optional<std::int64_t> retentionCutoff(Retention retention, std::int64_t no
   return now - kRetentionDays[index] * kDay;
 }
 
-HistorySettings::HistorySettings(QString path) : path_(std::move(path)) {
-  QFile file(path_);
-  if (file.open(QIODevice::ReadOnly)) readText(file.readAll());
-}
+HistorySettings::HistorySettings(QString path) : path_(std::move(path)) { readText(readSettingsFile(path_)); }
 
 QString HistorySettings::filePath(const QString& userDataFolder) {
   return userDataFolder + QStringLiteral("/History Settings.txt");
@@ -84,12 +79,7 @@ void HistorySettings::readText(const QByteArray& text) {
 
 void HistorySettings::save() {
   if (path_.isEmpty()) return;
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  // What the user keeps and where says whom they talk to: theirs alone.
-  saved_ = file.open(QIODevice::WriteOnly) &&
-           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-           file.write(toText()) >= 0 && file.commit();
+  saved_ = writeSettingsFile(path_, toText());
 }
 
 void forgetExpired(HistoryStore& store, const HistorySettings& settings, std::int64_t now) {

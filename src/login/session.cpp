@@ -59,6 +59,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   // --- socket
   void connected() override {
     established = true;
+    heardFrom = toolkit.monotonicNow();
     const std::weak_ptr<const bool> guard = alive;
     if (listener) listener->connected();
     if (guard.expired() || !established) return;
@@ -72,6 +73,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   void dataArrived() override {
     const QString text = socket.getData();
     if (text.isEmpty()) return;
+    heardFrom = toolkit.monotonicNow();
     const std::shared_ptr<PacketFramer> keep = framer;  // handlers may run events that end the session
     const std::weak_ptr<const bool> guard = alive;
     keep->feed(text, toolkit.monotonicNow());
@@ -139,6 +141,7 @@ struct Session::State final : ui::SocketEvents, ui::LoginWindowEvents {
   // The last connection that was lost, and how far into it the server's
   // machine had acknowledged.
   StreamMark lost;
+  std::chrono::steady_clock::time_point heardFrom{};
   bool established = false;
   bool loggedIn = false;
   bool ended = false;
@@ -204,6 +207,8 @@ std::optional<quint64> Session::liveConnection() const {
   if (!state_->established || state_->socket.state() != ui::Socket::StateConnected) return std::nullopt;
   return state_->connection;
 }
+
+std::chrono::steady_clock::time_point Session::lastHeardFrom() const { return state_->heardFrom; }
 
 void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().announcePanelText(1, text); }
 

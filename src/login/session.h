@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,11 @@ class Session : public PacketSender {
   void abandonConnection();
   // The number of the connection that is up now, nothing while none is.
   std::optional<quint64> liveConnection() const;
+  // When the server was last heard from on the current (or the last)
+  // connection: its last arrival, or the connect while nothing has arrived.
+  // A connection that goes silent is noticed as lost only once the kernel
+  // gives up on it, seconds later, and the time away counts from here.
+  std::chrono::steady_clock::time_point lastHeardFrom() const;
 
   // Panel 1 of the login window's status bar.
   void SetStatus(const QString& text);

@@ -88,6 +88,7 @@ void ConversationTable::privateMessageArrived(QStringView sender, QStringView te
   status += state_->toolkit.timeOfDayText();
   status += QStringLiteral(" / ");
   status += state_->toolkit.shortDateText();
+  window->typing().replaced();
   view->stat().setPanelText(kStatusPanel, status);
 
   // A new window appears with the message already in it, and leaves the
@@ -123,10 +124,9 @@ bool ConversationTable::windowRequested(const ui::Window& window) {
 }
 
 void ConversationTable::typingNoticeArrived(QStringView sender) {
-  ui::MessageView* view = state_->find(sender);
-  if (!view) return;  // a typing notice never opens a window
-  view->stat().announcePanelText(kStatusPanel,
-                                 sender.toString().toLower() + QStringLiteral(" is typing a message..."));
+  ConversationWindow* window = state_->findWindow(sender);
+  if (!window) return;  // a typing notice never opens a window
+  window->typing().show(sender.toString().toLower() + QStringLiteral(" is typing a message..."));
 }
 
 void ConversationTable::connectionLost(bool reconnecting) {
@@ -145,6 +145,10 @@ bool ConversationTable::tellNotice(const QString& notice) {
     told = true;
   });
   return told;
+}
+
+void ConversationTable::tellNoticeTo(QStringView peer, const QString& notice) {
+  if (ConversationWindow* window = state_->findWindow(peer)) AddNoticeLine(window->transcript(), notice);
 }
 
 void ConversationTable::connectionBack(std::chrono::seconds away) {

@@ -42,6 +42,8 @@ class ConversationTable {
   void connectionBack(std::chrono::seconds away);
   // A notice of the client's own for every open window; true if there was one.
   bool tellNotice(const QString& notice);
+  // The same for the peer's window alone, if it is open.
+  void tellNoticeTo(QStringView peer, const QString& notice);
 
  private:
   struct State;

@@ -31,7 +31,8 @@ ConversationWindow::ConversationWindow(ui::Toolkit& toolkit, Session& session, C
           },
           [&session](Transcript transcript, const QString& message) {
             AddPrivateLine(transcript, session.MyNick(), message, true);
-          }) {}
+          }),
+      typing_(toolkit, [this]() -> ui::StatusBar* { return view_ ? &view_->stat() : nullptr; }) {}
 
 Transcript ConversationWindow::transcript() { return {view_->txtChat(), &kept_}; }
 
@@ -85,6 +86,7 @@ void ConversationWindow::closed() {
 
 void ConversationWindow::connectionLost(bool reconnecting) {
   if (!view_) return;
+  typing_.withdraw();  // the peer's client can no longer say anything
   composeSender_.markUndelivered(transcript());
   AddNoticeLine(transcript(), reconnecting ? notices::ConnectionLostReconnecting : notices::ConnectionLost);
   lossTold_ = reconnecting;

@@ -11,6 +11,7 @@
 #include "chat/earlier_history.h"
 #include "chat/line_keeper.h"
 #include "login/session.h"
+#include "private/typing_status.h"
 #include "ui/toolkit.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ class ConversationWindow : public ui::MessageWindowEvents,
   }
   // The window now names its peer: what was said with them before is offered.
   void offerEarlierLines();
+  // The peer's typing notice in the status bar.
+  TypingStatus& typing() { return typing_; }
 
   // As the room window: the messages that did not arrive, and one notice
   // at the loss and one at the return.
@@ -67,6 +70,7 @@ class ConversationWindow : public ui::MessageWindowEvents,
   KeptWindowLines kept_;
   EarlierHistory earlier_;
   ComposeBoxSender composeSender_;
+  TypingStatus typing_;
   // The message being composed has not been announced to the peer yet. Set
   // at load and after each send; cleared by the notice, before it goes out.
   bool typingNoticeDue_ = true;

@@ -12,6 +12,10 @@ namespace {
 const QString kCreatePrompt = QStringLiteral("Please type the name of the room you want to create:");
 const QString kCreateTitle = QStringLiteral("Create a room");
 // The separator would split the name into extra fields on the wire.
+// A join that never went out would show a room the server does not have the
+// user in, with nobody in it and nothing said there reaching anyone.
+const QString kNotConnected = QStringLiteral(
+    "You have not entered the room: there is no connection to the server. Log in again to see the rooms.");
 const QString kNameHoldsSeparator = QStringLiteral(
     "The room was not created: a room name cannot contain the characters \"\u00A5\u20AC\" together.\r\n"
     "Please click Create Room again and choose another name.");
@@ -46,6 +50,10 @@ void RoomList::roomListArrived(QStringView rooms, Showing showing) {
   }
 }
 
+void RoomList::connectionEnded() {
+  if (toolkit_.roomsWindow()) toolkit_.unloadRoomsWindow();
+}
+
 void RoomList::createRoomClicked() {
   QString answer = toolkit_.inputBox(kCreatePrompt, kCreateTitle, QString());
   // A refused name is offered again as typed, for editing, as the compose
@@ -69,7 +77,13 @@ void RoomList::roomsDoubleClicked() {
   if (room.isEmpty()) return;
   // The send lets events run: the list may be replaced, closed or created anew
   // meanwhile, so nothing below holds on to it.
-  session_.SendToServer(MakeJoinRoomPacket(room, session_.MyNick()));
+  if (!session_.SendToServer(MakeJoinRoomPacket(room, session_.MyNick()))) {
+    // Closed first: the message box lets events run, and a list that
+    // arrives meanwhile is a live one.
+    toolkit_.unloadRoomsWindow();
+    toolkit_.messageBox(kNotConnected);
+    return;
+  }
   roomChat_.enterRoom(room);
   toolkit_.unloadRoomsWindow();
   toolkit_.loginWindow().hide();

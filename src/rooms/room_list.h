@@ -25,6 +25,9 @@ class RoomList : public ui::RoomsWindowEvents {
 
   // The RoomList branch of the dispatcher: replaces the entries and shows the window.
   void roomListArrived(QStringView rooms, Showing showing = Showing::Activated);
+  // The connection the list came from has ended, or the one meant to replace
+  // it never came: its rooms can no longer be entered, so the window closes.
+  void connectionEnded();
 
   // ui::RoomsWindowEvents
   void createRoomClicked() override;

@@ -19,6 +19,7 @@ struct EventSinks {
   ChatWindowEvents* chat = nullptr;
   WindowActivationEvents* activation = nullptr;  // for every window of the program
   WindowRequestEvents* requests = nullptr;       // clicks on the windows' notifications
+  IgnoreEvents* ignoring = nullptr;              // Ignore and Unignore in the context menus
 };
 
 class Toolkit {

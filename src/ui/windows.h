@@ -85,6 +85,18 @@ class MessageWindowEvents {
   virtual void closed() = 0;
 };
 
+// The user's choice not to read someone, offered in the context menus of
+// the user list (for the nickname picked) and of a conversation window (for
+// its peer).
+class IgnoreEvents {
+ public:
+  enum class Offer { Nothing, Ignore, Unignore };
+  virtual ~IgnoreEvents() = default;
+  // What the menu offers for `nickname`: nothing for the user's own.
+  virtual Offer ignoreOffer(const QString& nickname) const = 0;
+  virtual void ignoreChosen(const QString& nickname, bool ignore) = 0;
+};
+
 inline constexpr int KeyEnter = 13;
 
 }  // namespace yarnek::ui

@@ -97,6 +97,20 @@ TEST_F(KeptLines, OnlyWhatAShownWindowShowsIsKeptAndUnderTheServerOfItsLogin) {
             QList<Seen>({{LineKind::Message, "Ann", false, "Ann: two"}}));
 }
 
+// Cy's line comes last, so once it is in the file, whatever came before it is too.
+TEST_F(KeptLines, NothingAnIgnoredNicknameWritesIsKept) {
+  join("Lobby");
+  toolkit.sinks().ignoring->ignoreChosen(QStringLiteral("Ann"), true);
+  socket.arrive(roomMessagePacket("Ann", "hello", "Lobby"));
+  socket.arrive(privateMessagePacket("ann", "me", "psst"));
+  socket.arrive(roomMessagePacket("Cy", "after", "Lobby"));
+
+  ASSERT_TRUE(stored(2));
+  EXPECT_EQ(seen(everyLine(lobby, 100)), QList<Seen>({{LineKind::Notice, "", false, notices::ignoring("Ann")},
+                                                      {LineKind::Message, "Cy", false, "Cy: after"}}));
+  EXPECT_EQ(seen(everyLine(history::Conversation::peer(server, QStringLiteral("ann")), 100)), QList<Seen>());
+}
+
 QStringList texts(const std::vector<ui::EarlierLine>& page) {
   QStringList out;
   for (const ui::EarlierLine& line : page) out.append(line.text);

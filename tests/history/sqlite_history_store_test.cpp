@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,39 @@ TEST_P(HistorySearch, FindsLinesWithEveryWordBeginningInAnyCaseAcrossConversatio
 INSTANTIATE_TEST_SUITE_P(Cases, HistorySearch,
                          ::testing::Values(SearchCase{"Indexed", true}, SearchCase{"NotIndexedYet", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file from before the words index kept first letters and conversations:
+// its index is made again from the blocks, and searches of a letter and
+// within one conversation then go through it.
+TEST_F(HistoryStore, AnOlderWordsIndexIsMadeAgainAndThenAnswersFirstLettersAndOneConversation) {
+  open();
+  KeptLine inRoom = keptLine(kLobbyHere, 1);
+  inRoom.text = QStringLiteral("Meet at the harbour");
+  KeptLine inPeer = keptLine(kPeerLobby, 2);
+  inPeer.text = QStringLiteral("harbour at noon");
+  for (const KeptLine& line : {inRoom, inPeer}) store().append(line);
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
+  close();
+  ASSERT_EQ(connect().exec("DROP TABLE block_words;"
+                           " CREATE VIRTUAL TABLE block_words USING fts5 (text, content = '',"
+                           "   tokenize = 'unicode61 remove_diacritics 2');"
+                           " UPDATE words_done SET through = 0; PRAGMA user_version = 2;"),
+            SQLITE_OK);
+
+  open(quickSettings());
+  ASSERT_TRUE(waitUntil([&] { return storedLines() == 2; }));
+  ASSERT_TRUE(waitUntilIndexed());
+  EXPECT_EQ(connect().queryInt("PRAGMA user_version"), storage::kSchemaVersion);
+  EXPECT_EQ(search(QStringLiteral("h")).size(), 2);
+  history::HistoryQuery inOne;
+  inOne.words = QStringLiteral("ha");
+  inOne.conversation = kPeerLobby;
+  const QList<KeptLine> found = search(inOne);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(withoutId(found[0]), inPeer);
+  inOne.conversation = history::Conversation::peer(kPeerLobby.server, QStringLiteral("nobody"));
+  EXPECT_TRUE(search(inOne).isEmpty());
+}
 
 TEST(HistoryWords, EachWordBecomesAQuotedPrefix) {
   EXPECT_EQ(storage::wordsExpression(QStringLiteral("  har  \"x\" ")), QStringLiteral("\"har\"* \"\"\"x\"\"\"*"));

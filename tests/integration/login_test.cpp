@@ -1,6 +1,6 @@
 // The login window on the real socket: status texts, the Login and
 // ProbeReply bytes, connection errors, logging in again, and the program's end.
-// Addresses 127.0.0.60 to 127.0.0.69.
+// Addresses 127.0.0.60 to 127.0.0.69, and 127.0.128.2 and 127.0.128.3.
 
 #include "live_client.h"
 #include "qt_printers.h"
@@ -50,6 +50,24 @@ TEST(Login, ShowsConnectingThenConnectedAndSendsTheLoginPacket) {
   EXPECT_TRUE(app.waitForReceived(loginPacket)) << app.server().received().toHex(' ').toStdString();
   EXPECT_TRUE(waitUntil([&] { return app.loginStatus() == QLatin1String("Connected"); }))
       << app.loginStatus().toStdString();
+}
+
+// The rooms of a connection the next Login closed cannot be entered on it:
+// their list goes once that Login fails. Nothing listens on 127.0.128.3.
+TEST(Login, AFailedLoginClosesTheRoomListOfTheConnectionBefore) {
+  LiveClient app(QStringLiteral("127.0.128.2"));
+  app.start();
+  ASSERT_TRUE(app.logIn(QStringLiteral("abc")));
+  ASSERT_TRUE(app.server().sendRoomList({QStringLiteral("Lobby (3)")}));
+  ASSERT_TRUE(waitUntil([&] { return app.roomsWindow() != nullptr; }));
+
+  QWidget* login = app.loginWindow();
+  app.retype(login, QStringLiteral("txtServer"), QStringLiteral("127.0.128.3"));
+  app.click(login, QStringLiteral("cmdLogin"));
+  ASSERT_TRUE(waitUntil([&] { return app.loginStatus() == QLatin1String("Connection Error"); }))
+      << app.loginStatus().toStdString();
+  EXPECT_EQ(app.roomsWindow(), nullptr);
+  EXPECT_TRUE(login->isVisible());
 }
 
 TEST(Login, AnswersEveryProbeWithOneProbeReplyHoweverItArrives) {

@@ -148,6 +148,22 @@ TEST_F(Reconnecting, BackInTheRoomWhenTheServerStillListsIt) {
   }
 }
 
+// A connection that falls silent is given up only once the kernel's probes
+// go unanswered; the time away counts from the server's last word, so the
+// silence before the loss was noticed is part of it.
+TEST_F(Reconnecting, TheTimeAwayCountsFromTheLastArrivalNotFromTheNoticedLoss) {
+  toolkit.advanceClock(5s);
+  socket.arrive(roomMessagePacket("Ann", "still here", "Lobby"));  // the server's last word
+  toolkit.advanceClock(25s);                                      // silence until the loss is noticed
+  socket.dropConnection();
+  ASSERT_EQ(connectsDuring(2s), 1);  // the first wait, at chance 0.5: 1.5 s
+  socket.acceptConnect();
+  socket.arrive(roomListPacket("Lobby (1)/"));
+  const QString back = notices::connectionBack(27s);
+  EXPECT_EQ(lines(chat().transcript).back(), back);
+  EXPECT_EQ(lines(conversation().transcript).back(), back);
+}
+
 TEST_F(Reconnecting, ALoginRefusedWhileReconnectingIsTriedAgainOnTheSchedule) {
   chance = 1.0;
   socket.dropConnection();

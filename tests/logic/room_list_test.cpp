@@ -2,6 +2,8 @@
 
 #include "client_fixture.h"
 
+#include <functional>
+
 namespace yarnek::test {
 namespace {
 
@@ -186,6 +188,59 @@ TEST_F(RoomList, DoubleClickWithNothingSelectedAndTheCloseBoxDoNothingElse) {
   toolkit.userClosesRoomsWindow();
   EXPECT_EQ(callsSince(from), QStringList{"frmRooms.UserClose"});
   EXPECT_TRUE(socket.sent().isEmpty());
+}
+
+// The rooms a list shows can be entered only on the connection it came
+// from: once that has ended, the list goes with it.
+TEST_F(RoomList, AListWhoseConnectionEndedCloses) {
+  const struct {
+    const char* name;
+    std::function<void(LoggedInClient&)> end;
+  } cases[] = {
+      {"the user's next Login fails",
+       [](LoggedInClient& c) {
+         c.toolkit.sinks().login->loginClicked();
+         c.socket.failConnect();
+       }},
+      {"the user's next Login connects and is dropped before its list",
+       [](LoggedInClient& c) {
+         c.toolkit.sinks().login->loginClicked();
+         c.socket.acceptConnect();
+         c.socket.dropConnection();
+       }},
+      {"the logged-in connection is lost", [](LoggedInClient& c) { c.socket.dropConnection(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedInClient client;
+    client.socket.arrive(roomListPacket("Lobby (1)/"));
+    client.toolkit.rooms()->rooms.select(1);
+    c.end(client);
+    EXPECT_EQ(client.toolkit.rooms(), nullptr);
+    EXPECT_TRUE(client.toolkit.login().isVisible());
+    EXPECT_EQ(client.toolkit.login().status.panelText(1), "Connection Error");
+  }
+}
+
+// A list shown while there is no connection (Change Rooms during an
+// outage, with a room the user created) never shows a room as entered.
+TEST_F(RoomList, AJoinThatCannotGoOutEntersNoRoomAndSaysWhy) {
+  join("Lobby");
+  socket.dropConnection();
+  toolkit.sinks().chat->changeRoomsClicked();
+  toolkit.inputBoxAnswers = {"Fun"};
+  toolkit.sinks().rooms->createRoomClicked();
+  toolkit.rooms()->rooms.select(1);
+  socket.clearSent();
+  const qsizetype from = mark();
+  toolkit.sinks().rooms->roomsDoubleClicked();
+
+  EXPECT_EQ(callsSince(from),
+            QStringList({"frmRooms.Unload", "MsgBox=You have not entered the room: there is no connection to the "
+                                            "server. Log in again to see the rooms."}));
+  EXPECT_FALSE(chat().isVisible());
+  EXPECT_TRUE(toolkit.login().isVisible());
+  EXPECT_TRUE(noCallsOnDestroyedRoomList(toolkit.log.calls()));
 }
 
 }  // namespace

@@ -168,5 +168,62 @@ TEST_F(ConversationTableTest, AMessageTheUserIsNotLookingAtAsksForAttentionAndIs
   EXPECT_TRUE(toolkit.log.since(mark).filter(QStringLiteral(".Show")).isEmpty());
 }
 
+// The peer's client says when typing began and nothing after, so the notice
+// goes by itself, and the bar shows what it did before it. Each case talks
+// with a peer of its own.
+TEST_F(ConversationTableTest, ATypingNoticeGoesAfterAWhileWithoutAMessageOrWithTheConnection) {
+  using namespace std::chrono_literals;
+  const QString stillTyping = QStringLiteral("is typing");
+  const struct {
+    const char* peer;
+    bool messageBefore;  // the bar showed the last message's time before the notice
+    std::function<void(ConversationTable&, fake::FakeToolkit&)> end;
+    QString expected;  // the bar afterwards
+  } cases[] = {
+      {"ann", false, [](ConversationTable&, fake::FakeToolkit& tk) { tk.advanceClock(30s); }, QString()},
+      {"bob", true, [](ConversationTable&, fake::FakeToolkit& tk) { tk.advanceClock(30s); }, kStatusOfMessage},
+      {"cy", true, [](ConversationTable&, fake::FakeToolkit& tk) { tk.advanceClock(30s - 1ms); }, stillTyping},
+      {"dee", true,  // a second notice starts the time again
+       [](ConversationTable& table, fake::FakeToolkit& tk) {
+         tk.advanceClock(20s);
+         table.typingNoticeArrived(u"dee");
+         tk.advanceClock(20s);
+       },
+       stillTyping},
+      {"eve", true, [](ConversationTable& table, fake::FakeToolkit&) { table.connectionLost(true); },
+       kStatusOfMessage},
+      {"flo", false,  // the message comes, and its time stays past the notice's
+       [](ConversationTable& table, fake::FakeToolkit& tk) {
+         tk.timeOfDay = QStringLiteral("12:35:10");
+         table.privateMessageArrived(u"flo", u"there");
+         tk.advanceClock(1min);
+         tk.timeOfDay = QStringLiteral("12:34:56");
+       },
+       QStringLiteral("Last message: 12:35:10 / 15/12/2026")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peer);
+    const QString peer = QString::fromLatin1(c.peer);
+    if (c.messageBefore) table.privateMessageArrived(peer, u"hi");
+    else table.OpenPrivateChat(peer);
+    fake::FakeMessageView& view = *windowTitled(peer);
+    table.typingNoticeArrived(peer.toUpper());
+    ASSERT_EQ(view.status.panelText(1), peer + QStringLiteral(" is typing a message..."));
+    c.end(table, toolkit);
+    if (c.expected == stillTyping) EXPECT_EQ(view.status.panelText(1), peer + QStringLiteral(" is typing a message..."));
+    else EXPECT_EQ(view.status.panelText(1), c.expected);
+  }
+}
+
+TEST_F(ConversationTableTest, ATypingNoticeOutlivingItsClosedWindowTouchesNothing) {
+  using namespace std::chrono_literals;
+  table.OpenPrivateChat(QStringLiteral("bob"));
+  table.typingNoticeArrived(u"bob");
+  toolkit.userClosesMessageWindow(*toolkit.messageWindows().front());
+  const qsizetype mark = toolkit.log.calls().size();
+  toolkit.advanceClock(1min);
+  EXPECT_EQ(toolkit.log.since(mark), QStringList());
+}
+
 }  // namespace
 }  // namespace yarnek::test

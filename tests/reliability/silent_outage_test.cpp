@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Short dead-connection times, so the test waits seconds; the program's own are in the README.
+// Short dead-connection times, so the test waits seconds; the program's own are in docs/protocol.md.
 const qtui::DeadConnectionTimes kQuickToNotice{1s, 1s, 2, 2000ms};
 constexpr auto kNoticeWithin = 30s;  // far beyond the times above, a bound only
 

@@ -18,9 +18,12 @@ int BlockTable::prepare(const Connection& db) {
   int rc = SQLITE_OK;
   insert_ = db.prepare("INSERT INTO block (id, conversation, count, earliest, latest, lines) VALUES (?, ?, ?, ?, ?, ?)",
                        rc);
-  if (rc == SQLITE_OK) index_ = db.prepare("INSERT INTO block_words (rowid, text) VALUES (?, ?)", rc);
   if (rc == SQLITE_OK) {
-    unindex_ = db.prepare("INSERT INTO block_words (block_words, rowid, text) VALUES ('delete', ?, ?)", rc);
+    index_ = db.prepare("INSERT INTO block_words (rowid, text, conversation) VALUES (?, ?, ?)", rc);
+  }
+  if (rc == SQLITE_OK) {
+    unindex_ = db.prepare(
+        "INSERT INTO block_words (block_words, rowid, text, conversation) VALUES ('delete', ?, ?, ?)", rc);
   }
   return rc;
 }
@@ -35,16 +38,20 @@ int BlockTable::insert(std::int64_t id, std::int64_t conversation, const BlockBu
   return run(insert_);
 }
 
-int BlockTable::index(std::int64_t id, QByteArrayView lines) {
+int BlockTable::index(std::int64_t id, std::int64_t conversation, QByteArrayView lines) {
   index_.bind(1, id);
   index_.bindUtf8(2, blockText(lines));
+  index_.bindUtf8(3, conversationWord(conversation));
   return run(index_);
 }
 
-int BlockTable::unindex(std::int64_t id, QByteArrayView lines) {
+int BlockTable::unindex(std::int64_t id, std::int64_t conversation, QByteArrayView lines) {
   unindex_.bind(1, id);
   unindex_.bindUtf8(2, blockText(lines));
+  unindex_.bindUtf8(3, conversationWord(conversation));
   return run(unindex_);
 }
+
+QByteArray conversationWord(std::int64_t conversation) { return 'c' + QByteArray::number(conversation); }
 
 }  // namespace yarnek::storage

@@ -13,6 +13,9 @@
 
 namespace yarnek::storage {
 
+// The word the index's conversation column holds for a block of this conversation.
+QByteArray conversationWord(std::int64_t conversation);
+
 class BlockTable {
  public:
   // Prepares the statements on `db`, which outlives the table; the SQLite result code.
@@ -20,8 +23,8 @@ class BlockTable {
 
   // Each returns the SQLite result code.
   int insert(std::int64_t id, std::int64_t conversation, const BlockBuilder& block);
-  int index(std::int64_t id, QByteArrayView lines);
-  int unindex(std::int64_t id, QByteArrayView lines);
+  int index(std::int64_t id, std::int64_t conversation, QByteArrayView lines);
+  int unindex(std::int64_t id, std::int64_t conversation, QByteArrayView lines);
 
  private:
   Statement insert_;

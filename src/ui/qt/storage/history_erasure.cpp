@@ -34,7 +34,7 @@ int keepShownSince(const StoredBlock& block, std::int64_t shownAt, std::int64_t 
   const auto finish = [&] {
     if (rc != SQLITE_OK || run.lines() == 0) return;
     rc = blocks.insert(runStart, block.conversation, run);
-    if (rc == SQLITE_OK && runStart < indexedBefore) rc = blocks.index(runStart, QByteArrayView(run.bytes().data(), qsizetype(run.bytes().size())));
+    if (rc == SQLITE_OK && runStart < indexedBefore) rc = blocks.index(runStart, block.conversation, QByteArrayView(run.bytes().data(), qsizetype(run.bytes().size())));
     run = BlockBuilder();
   };
   const bool whole = forEachLine(block.lines, [&](int index, const BlockLine& line) {
@@ -62,7 +62,7 @@ int eraseConversation(const Connection& db, std::int64_t conversation) {
   if (rc != SQLITE_OK) return rc;
   indexed.bind(1, conversation);
   while ((rc = indexed.step()) == SQLITE_ROW) {
-    if (rc = blocks.unindex(indexed.columnInt(0), indexed.columnBlob(1)); rc != SQLITE_OK) return rc;
+    if (rc = blocks.unindex(indexed.columnInt(0), conversation, indexed.columnBlob(1)); rc != SQLITE_OK) return rc;
   }
   if (rc != SQLITE_DONE) return rc;
   for (const char* sql : {"DELETE FROM block WHERE conversation = ?", "DELETE FROM conversation WHERE id = ?"}) {
@@ -105,7 +105,7 @@ int eraseShownBefore(const Connection& db, std::int64_t shownAt) {
     if (rc != SQLITE_DONE) return rc;
     if (found.empty()) break;
     for (const StoredBlock& block : found) {
-      if (block.id < indexedBefore && (rc = blocks.unindex(block.id, block.lines)) != SQLITE_OK) return rc;
+      if (block.id < indexedBefore && (rc = blocks.unindex(block.id, block.conversation, block.lines)) != SQLITE_OK) return rc;
       drop.bind(1, block.id);
       rc = drop.step();
       drop.reset();

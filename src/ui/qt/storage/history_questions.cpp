@@ -1,5 +1,7 @@
 #include "ui/qt/storage/history_questions.h"
 
+#include "ui/qt/storage/block_table.h"
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -59,8 +61,27 @@ KeptLine keptLine(std::int64_t id, const history::Conversation& conversation, co
   return kept;
 }
 
+// What the words index is asked: the words in the lines' column, and in one
+// conversation the word its blocks carry in the conversation column; empty
+// when the conversation has no lines kept.
+QString indexQuery(const Connection& db, const QString& expression, const history::HistoryQuery& query, int& rc) {
+  const QString words = QStringLiteral("text : (") + expression + QLatin1Char(')');
+  if (!query.conversation) return words;
+  Statement chosen = db.prepare("SELECT id FROM conversation WHERE server = ? AND kind = ? AND name = ?", rc);
+  if (rc != SQLITE_OK) return {};
+  bindConversation(chosen, 1, *query.conversation);
+  const int step = chosen.step();
+  if (step != SQLITE_ROW) {
+    if (step != SQLITE_DONE) rc = step;
+    return {};
+  }
+  return words + QStringLiteral(" AND conversation : ") + QString::fromLatin1(conversationWord(chosen.columnInt(0)));
+}
+
 SearchBlocks prepareSearch(const Connection& db, const QString& expression, const history::HistoryQuery& query,
                            int& rc) {
+  const QString asked = indexQuery(db, expression, query, rc);
+  if (rc != SQLITE_OK) return {};
   const std::string filters = blockFilters(query);
   SearchBlocks blocks;
   blocks.recent = db.prepare((std::string("SELECT ") + kBlockColumns +
@@ -79,7 +100,8 @@ SearchBlocks prepareSearch(const Connection& db, const QString& expression, cons
                               rc);
   if (rc != SQLITE_OK) return {};
   bindFilters(blocks.recent, 1, query);
-  blocks.indexed.bind(1, expression);
+  // A conversation with no lines kept: the index is asked for what no block holds.
+  blocks.indexed.bind(1, asked.isEmpty() ? QStringLiteral("conversation : none") : asked);
   bindFilters(blocks.indexed, 2, query);
   return blocks;
 }

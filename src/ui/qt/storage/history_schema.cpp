@@ -81,6 +81,24 @@ constexpr std::array<const char*, kSchemaVersion> kSteps = {
       CREATE TABLE words_done (through INTEGER NOT NULL);
       INSERT INTO words_done (through) VALUES (0);
     )sql",
+    // 2 -> 3. A search runs at every keystroke. The words index keeps the
+    // first one, two and three letters of each word too: without them, the
+    // first letters typed match every word that starts so, and each of
+    // their lists is read and merged (130 ms at a million lines, growing
+    // with the history). It also holds each block's conversation, as a word
+    // of a column of its own ("c" and the conversation's id), so a search in
+    // one conversation is the index's own intersection rather than a look
+    // at every block that has the words (70 ms for a small conversation at
+    // ten million lines). The index is made again from the blocks when the
+    // history is quiet; until then a search reads the blocks itself, as it
+    // does the newest ones.
+    R"sql(
+      DROP TABLE block_words;
+      CREATE VIRTUAL TABLE block_words USING fts5 (
+        text, conversation, content = '', prefix = '1 2 3', tokenize = 'unicode61 remove_diacritics 2'
+      );
+      UPDATE words_done SET through = 0;
+    )sql",
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace yarnek::storage {
 class Connection;
 
 // PRAGMA user_version of a file this program wrote; 0 is a new file.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Brings the file up to kSchemaVersion in one transaction, reading its
 // version inside it (another copy may have just done it). The SQLite result

@@ -119,7 +119,8 @@ class HistoryWriter::Batch {
     int rc = db_.exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return rc;
     Statement blocks = db_.prepare(
-        "SELECT id, lines FROM block WHERE id >= (SELECT through FROM words_done) ORDER BY id LIMIT ?", rc);
+        "SELECT id, conversation, lines FROM block WHERE id >= (SELECT through FROM words_done) ORDER BY id LIMIT ?",
+        rc);
     std::int64_t through = -1;
     int taken = 0;
     if (rc == SQLITE_OK) {
@@ -131,7 +132,7 @@ class HistoryWriter::Batch {
           break;
         }
         through = blocks.columnInt(0) + 1;
-        rc = blocks_.index(blocks.columnInt(0), blocks.columnBlob(1));
+        rc = blocks_.index(blocks.columnInt(0), blocks.columnInt(1), blocks.columnBlob(2));
       }
       rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
     }

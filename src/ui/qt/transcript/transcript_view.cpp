@@ -531,6 +531,7 @@ void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
   copyAction->setShortcut(QKeySequence::Copy);
   copyAction->setEnabled(hasSelection());
   menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
+  if (contextMenuAdditions_) contextMenuAdditions_(menu);
   menu.exec(event->globalPos());
 }
 

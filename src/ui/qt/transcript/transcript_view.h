@@ -66,6 +66,7 @@
 #include <vector>
 
 class QHelpEvent;
+class QMenu;
 class QPainter;
 class QPushButton;
 
@@ -141,6 +142,10 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   qsizetype offsetAtPoint(const QPoint& global);
   // Scrolls the text from `from` up to `to` into view.
   void showOffsets(qsizetype from, qsizetype to);
+
+  // Entries of the window's own below Copy and Select All in the context
+  // menu, added to each menu as it opens.
+  void setContextMenuAdditions(std::function<void(QMenu&)> add) { contextMenuAdditions_ = std::move(add); }
 
   // Changes wait for the next frame to reach the scroll bar, the "New
   // messages below" button and the screen; until then they do not show.
@@ -272,6 +277,7 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   bool earlierAvailable_ = false;
   bool earlierAsked_ = false;  // a request is on its way
   std::function<void()> earlierRequested_;
+  std::function<void(QMenu&)> contextMenuAdditions_;
   qsizetype refreshedLength_ = 0;  // the text's length at the last refresh: more has arrived since
 
   QTimer refreshTimer_;

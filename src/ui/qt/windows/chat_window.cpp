@@ -36,6 +36,9 @@ ChatWindow::ChatWindow(std::shared_ptr<const EventGate> eventGate)
   txtChat_->setGeometry(t.rect(120, 120, 5535, 3615));
   lstUsers_ = named(new FlatListWidget(client), QStringLiteral("lstUsers"));
   lstUsers_->offerInContextMenu(QStringLiteral("mnuSendMessage"), QStringLiteral("&Send Message"));
+  lstUsers_->setContextMenuAdditions([this](QMenu& menu) {
+    if (const std::optional<QString> nickname = users_.selectedItem()) offerIgnore(menu, *nickname);
+  });
   lstUsers_->setGeometry(t.rect(5760, 120, 1935, 4215));
   txtSend_ = named(new QtRichTextBox(client), QStringLiteral("txtSend"));
   txtSend_->setGeometry(t.rect(120, 3840, 4455, 495));

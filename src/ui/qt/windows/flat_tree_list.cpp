@@ -64,6 +64,7 @@ void FlatListWidget::contextMenuEvent(QContextMenuEvent* event) {
   QAction* entry = menu->addAction(contextEntryCaption_);
   entry->setObjectName(contextEntryName_);
   entry->setEnabled(!selectedItems().isEmpty());
+  if (contextMenuAdditions_) contextMenuAdditions_(*menu);
   QAction* chosen = menu->exec(event->globalPos());
   if (!menu) return;
   menu->deleteLater();

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QMenu;
+
 namespace yarnek::qtui {
 
 class FlatListWidget final : public QListWidget {
@@ -21,6 +23,9 @@ class FlatListWidget final : public QListWidget {
   // A context menu with one entry, named `name`, that does what a double-click
   // does, on the entry under the pointer (which it selects) or else the selected one.
   void offerInContextMenu(const QString& name, const QString& caption);
+  // Entries of the window's own below that one, added to each menu as it
+  // opens, once the entry it acts on is selected.
+  void setContextMenuAdditions(std::function<void(QMenu&)> add) { contextMenuAdditions_ = std::move(add); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -32,6 +37,7 @@ class FlatListWidget final : public QListWidget {
   std::function<void()> doubleClicked_;
   QString contextEntryName_;
   QString contextEntryCaption_;  // empty: no context menu
+  std::function<void(QMenu&)> contextMenuAdditions_;
 };
 
 class QtTreeList final : public ui::TreeList {

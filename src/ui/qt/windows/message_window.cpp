@@ -44,6 +44,8 @@ MessageWindow::MessageWindow(std::shared_ptr<const EventGate> eventGate, ui::Mes
   setTabOrder(txtSend_, cmdSend_);
   txtSend_->setFocus(Qt::OtherFocusReason);
   txtChat_->offerFind(txtSend_);
+  // The window's title is its peer.
+  txtChat_->setContextMenuAdditions([this](QMenu& menu) { offerIgnore(menu, caption()); });
 
   // The window has no menu: the History window is a key away, as from the room window.
   new QShortcut(historyShortcut(), this, [this] { openHistory(); });

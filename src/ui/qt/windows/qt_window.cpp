@@ -4,8 +4,10 @@
 #include "ui/qt/windows/ui_font.h"
 #include "ui/qt/windows/window_accessible.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -119,6 +121,22 @@ QKeySequence QtWindowBase::historyShortcut() { return QKeySequence(Qt::CTRL | Qt
 void QtWindowBase::openHistory() {
   runHandler([this] {
     if (gate().openHistory) gate().openHistory();
+  });
+}
+
+void QtWindowBase::offerIgnore(QMenu& menu, const QString& nickname) {
+  ui::IgnoreEvents* ignoring = gate().sinks.ignoring;
+  if (!ignoring || !eventsAllowed()) return;
+  const ui::IgnoreEvents::Offer offer = ignoring->ignoreOffer(nickname);
+  if (offer == ui::IgnoreEvents::Offer::Nothing) return;
+  const bool ignore = offer == ui::IgnoreEvents::Offer::Ignore;
+  menu.addSeparator();
+  QAction* entry = menu.addAction(ignore ? QStringLiteral("&Ignore") : QStringLiteral("&Unignore"));
+  entry->setObjectName(ignore ? QStringLiteral("mnuIgnore") : QStringLiteral("mnuUnignore"));
+  connect(entry, &QAction::triggered, this, [this, nickname, ignore] {
+    runHandler([&] {
+      if (ui::IgnoreEvents* events = gate().sinks.ignoring) events->ignoreChosen(nickname, ignore);
+    });
   });
 }
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+class QMenu;
+
 namespace yarnek::qtui {
 
 class SpokenNotice;
@@ -89,6 +91,9 @@ class QtWindowBase : public QWidget {
   }
   bool eventsAllowed() const { return !gate_->programEnded && !destroying_; }
   const EventGate& gate() const { return *gate_; }
+  // Ignore or Unignore for `nickname` at the end of a context menu, as the
+  // logic offers it (nothing for the user's own nickname).
+  void offerIgnore(QMenu& menu, const QString& nickname);
   // Ctrl+Shift+F: the History window, from the room and conversation windows alike.
   static QKeySequence historyShortcut();
   void openHistory();
