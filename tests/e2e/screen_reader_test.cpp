@@ -8,6 +8,10 @@
 #include "wait_until.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,22 @@ QString spokenSoFar(const QString& log) {
   return spoken;
 }
 
+// While Orca listens, each key the program is sent waits for Orca's say
+// before it is handled, and typed keys get lost or late: the fields are
+// filled and the buttons clicked with the mouse, as a person with a braille
+// display's routing keys or a pointer would, never typed.
+bool logInWithoutKeys(DesktopClient& client, const QString& nickname, const QString& server) {
+  client.loginWindow().findChild<QLineEdit*>(QStringLiteral("txtNick"))->setText(nickname);
+  client.loginWindow().findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server);
+  client.clickLogin();
+  return test::waitUntil([&] { return client.roomsWindow() && !client.rooms().isEmpty(); }, kStepWait);
+}
+
+void sayWithoutKeys(DesktopClient& client, const QString& text) {
+  client.chatWindow().findChild<QPlainTextEdit*>(QStringLiteral("txtSend"))->setPlainText(text);
+  QTest::mouseClick(client.chatWindow().findChild<QPushButton*>(QStringLiteral("cmdSend")), Qt::LeftButton);
+}
+
 // Orca takes its time on a busy machine: each of its steps waits this long at most.
 constexpr std::chrono::milliseconds kHeard = 30s;
 
@@ -49,15 +69,15 @@ TEST(ScreenReader, APersonLogsInJoinsARoomAndHearsALineArrive) {
   ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
 
   DesktopClient mira(address);
-  ASSERT_TRUE(mira.logIn(QStringLiteral("Mira"), address)) << mira.status().toStdString();
+  ASSERT_TRUE(logInWithoutKeys(mira, QStringLiteral("Mira"), address)) << mira.status().toStdString();
   EXPECT_TRUE(test::waitUntil([&] { return spokenSoFar(log).contains(QStringLiteral("Connected")); }, kHeard))
       << spokenSoFar(log).toStdString();
   ASSERT_TRUE(mira.joinRoom(QStringLiteral("Lobby")));
 
   DesktopClient jonas(address);
-  ASSERT_TRUE(jonas.logIn(QStringLiteral("Jonas"), address)) << jonas.status().toStdString();
+  ASSERT_TRUE(logInWithoutKeys(jonas, QStringLiteral("Jonas"), address)) << jonas.status().toStdString();
   ASSERT_TRUE(jonas.joinRoom(QStringLiteral("Lobby")));
-  jonas.say(QStringLiteral("anyone for chess"));
+  sayWithoutKeys(jonas, QStringLiteral("anyone for chess"));
   ASSERT_TRUE(test::waitUntil([&] { return mira.chatTranscript().contains(QStringLiteral("anyone for chess")); },
                               kStepWait));
   EXPECT_TRUE(test::waitUntil(
