@@ -39,10 +39,11 @@ QString spokenSoFar(const QString& log) {
   return spoken;
 }
 
-// While Orca listens, each key the program is sent waits for Orca's say
-// before it is handled, and typed keys get lost or late: the fields are
-// filled and the buttons clicked with the mouse, as a person with a braille
-// display's routing keys or a pointer would, never typed.
+// While a screen reader listens, Qt hands each key to it first and handles
+// the key only once it answers, later in the event loop; a test that types
+// and then clicks would click before its text is in. So the fields are
+// filled and the buttons clicked, never typed: the keys are not what this
+// test is about.
 bool logInWithoutKeys(DesktopClient& client, const QString& nickname, const QString& server) {
   client.loginWindow().findChild<QLineEdit*>(QStringLiteral("txtNick"))->setText(nickname);
   client.loginWindow().findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server);
