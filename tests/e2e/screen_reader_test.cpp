@@ -4,7 +4,7 @@
 // and a line Jonas writes there is spoken to her.
 
 #include "desktop_client.h"
-#include "server/chat_server.h"
+#include "reference_server.h"
 #include "wait_until.h"
 
 #include <QFile>
@@ -63,11 +63,9 @@ TEST(ScreenReader, APersonLogsInJoinsARoomAndHearsALineArrive) {
   const QString log = qEnvironmentVariable("ORCA_DEBUG_FILE");
   if (log.isEmpty()) GTEST_SKIP() << "no screen reader listens: run under tests/e2e/with-screen-reader.sh";
   const QString address = QStringLiteral("127.0.26.30");
-  server::ServerOptions options;
-  options.address = QHostAddress(address);
-  options.port = 5106;
-  server::ChatServer server(options);
-  ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+  QString error;
+  const auto server = listeningServer(address, error);
+  ASSERT_TRUE(server) << error.toStdString();
 
   DesktopClient mira(address);
   ASSERT_TRUE(logInWithoutKeys(mira, QStringLiteral("Mira"), address)) << mira.status().toStdString();
