@@ -1,6 +1,8 @@
 // Yarnek Chat: the login window first; closing it ends the program.
 
 #include "command_line.h"
+#include "display_failure.h"
+#include "termination_signals.h"
 
 #include "client/chat_client.h"
 #include "history/history_settings.h"
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
   if (const auto early = yarnek::app::readCommandLine(yarnek::app::argumentList(argc, argv))) {
     return yarnek::finishCommandLine(*early);
   }
+  yarnek::app::DisplayFailureReport displayFailure;
   QApplication app(argc, argv);
+  displayFailure.release();
   yarnek::qtui::identifyApplication();
 
   // The toolkit closes the socket at the program's end, so the socket lives longer.
@@ -32,6 +36,8 @@ int main(int argc, char** argv) {
   yarnek::ChatClient client(toolkit, socket,
                             yarnek::ClientSettings{.defaultServer = QStringLiteral(YARNEK_DEFAULT_SERVER),
                                                    .retry = yarnek::retryScheduleFromEnvironment()});
+  // Before the login window shows: from then on the user may expect their login to be kept.
+  const yarnek::app::TerminationSignals ending([&toolkit] { toolkit.closeLoginWindow(); });
   client.start();
 
   // Opened once the login window is up, so that start-up costs what it did

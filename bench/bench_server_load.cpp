@@ -2,10 +2,11 @@
 // address of its own, a fresh one for every phase and run, and the clients
 // are raw sockets on one epoll loop here (load_clients.h).
 //
-//   bench_server_load [--server PATH] [--phases logins,idle,fanout,burst] [--runs 1]
+//   bench_server_load [--server PATH] [--phases logins,idle,tls-logins,tls-idle,fanout,burst] [--runs 1]
 //                     [--logins 5000] [--clients-large 10000] [--seconds 20]
 //                     [--probe-interval 5] [--fanout-messages 2000] [--fanout-rate 0]
 //                     [--burst-bytes 4194304] [--address 127.0.0.9] [--port 7300]
+//                     [--tls-groups LIST]
 //
 // Phases:
 //  logins  N clients connect at once (every connect started before any is
@@ -20,6 +21,14 @@
 //  burst   a room of 200: one client sends --burst-bytes of room messages as
 //          fast as it can; the server's memory, the readers it dropped and
 //          how long until every reader had every message.
+//  tls-logins, tls-idle
+//          logins and idle again with every client on TLS (TLS 1.3, an EC
+//          P-256 certificate made for the run with the openssl program, each
+//          client checking it), the server started with --tls-cert and
+//          --tls-key; the idle phase adds the server's memory per client.
+//          The key exchange is the first group of the clients' list both
+//          sides take: OpenSSL's configuration on this machine decides,
+//          unless --tls-groups gives the clients' list (X25519, P-256...).
 // With --runs N every phase runs N times, and a summary gives each figure's
 // median and range. The machine's load average is printed with each phase:
 // the server shares the cores with this benchmark and whatever else runs.
@@ -32,12 +41,18 @@
 #include "protocol/windows1252.h"
 #include "server/net/open_file_limit.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -68,7 +83,7 @@ constexpr auto kDeliveryTimeout = 120s;
 
 struct Options {
   std::string server = YARNEK_SERVER_PATH;
-  std::vector<std::string> phases = {"logins", "idle", "fanout", "burst"};
+  std::vector<std::string> phases = {"logins", "idle", "tls-logins", "tls-idle", "fanout", "burst"};
   int runs = 1;
   int logins = 5000;
   int clientsLarge = 10000;
@@ -79,6 +94,7 @@ struct Options {
   long burstBytes = 4L << 20;
   std::string address = "127.0.0.9";
   int port = 7300;
+  std::string tlsGroups;  // none: the system's
 };
 
 // Every figure of every run, for the summary.
@@ -146,23 +162,74 @@ std::string roomMessage(int sender, int textSize) {
                                        QString::fromStdString(text), QString::fromLatin1(kRoom)));
 }
 
+// A self-signed certificate for the server's address, made for this run in
+// a folder of its own (the key readable by this user alone), and a client
+// context that trusts it and nothing else and checks the address.
+class TlsSetUp {
+ public:
+  TlsSetUp(const std::string& address, const std::string& groups) {
+    char folder[] = "/tmp/bench_server_load-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    certificate_ = folder_ + "/server.crt";
+    key_ = folder_ + "/server.key";
+    const std::string command =
+        "umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -noenc -days 2 -subj /CN=" +
+        address + " -addext subjectAltName=IP:" + address + " -keyout " + key_ + " -out " + certificate_ +
+        " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return;
+    context_ = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+    SSL_CTX_set_mode(context_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                                   SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_CTX_get0_param(context_), address.c_str());
+    if (!groups.empty() && SSL_CTX_set1_groups_list(context_, groups.c_str()) != 1) {
+      SSL_CTX_free(std::exchange(context_, nullptr));
+      return;
+    }
+    if (SSL_CTX_load_verify_locations(context_, certificate_.c_str(), nullptr) != 1) {
+      SSL_CTX_free(std::exchange(context_, nullptr));
+    }
+  }
+  ~TlsSetUp() {
+    SSL_CTX_free(context_);
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  TlsSetUp(const TlsSetUp&) = delete;
+  TlsSetUp& operator=(const TlsSetUp&) = delete;
+
+  SSL_CTX* client() const { return context_; }
+  std::vector<std::string> serverArguments() const { return {"--tls-cert", certificate_, "--tls-key", key_}; }
+
+ private:
+  std::string folder_, certificate_, key_;
+  SSL_CTX* context_ = nullptr;
+};
+
 class Bench {
  public:
   explicit Bench(Options options) : options_(std::move(options)), nextPort_(options_.port) {}
 
-  void logins(int run);
-  void idle(int run, int clients);
+  // With `tls`, the clients and the server speak TLS.
+  void logins(int run, const TlsSetUp* tls = nullptr);
+  void idle(int run, int clients, const TlsSetUp* tls = nullptr);
   void fanout(int run);
   void burst(int run);
 
  private:
   // A fresh server on the next port, so no connection of an earlier phase
   // (TIME_WAIT included) shares an address pair with this one's.
-  bool startServer(ServerProcess& server, int& port) {
+  bool startServer(ServerProcess& server, int& port, const TlsSetUp* tls = nullptr) {
     port = nextPort_++;
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = {
         "--address", options_.address, "--port", std::to_string(port),
         "--probe-interval", std::to_string(options_.probeInterval), "--room", kRoom};
+    if (tls != nullptr) {
+      const std::vector<std::string> more = tls->serverArguments();
+      arguments.insert(arguments.end(), more.begin(), more.end());
+    }
     return server.start(options_.server, arguments, options_.address, port, kServerStartTimeout);
   }
 
@@ -216,11 +283,12 @@ bool Bench::fill(const char* phase, LoadClients& clients, ServerProcess& server,
   return allJoined;
 }
 
-void Bench::logins(int run) {
+void Bench::logins(int run, const TlsSetUp* tls) {
   ServerProcess server;
   int port = 0;
-  if (!startServer(server, port)) return;
-  LoadClients clients(options_.address, port);
+  if (!startServer(server, port, tls)) return;
+  LoadClients clients(options_.address, port, tls != nullptr ? tls->client() : nullptr);
+  const char* const name = tls != nullptr ? "TLS logins" : "logins";
   const int count = options_.logins;
   const long overflowsBefore = listenOverflows();
   const double cpuBefore = cpuSecondsOf(server.pid());
@@ -231,29 +299,31 @@ void Bench::logins(int run) {
   const double seconds = secondsBetween(start, clients.loggedIn() > 0 ? clients.lastLogin() : Clock::now());
   const long overflows = listenOverflows() - overflowsBefore;
   const double serverCpu = cpuSecondsOf(server.pid()) - cpuBefore;
-  std::printf("logins (run %d): %d of %d in %.2f s (%.0f/s), listen overflows: %ld, server CPU %.2f s\n", run,
-              clients.loggedIn(), count, seconds, seconds > 0 ? clients.loggedIn() / seconds : 0.0, overflows,
+  std::printf("%s (run %d): %d of %d in %.2f s (%.0f/s), listen overflows: %ld, server CPU %.2f s\n", name,
+              run, clients.loggedIn(), count, seconds, seconds > 0 ? clients.loggedIn() / seconds : 0.0, overflows,
               serverCpu);
   if (!allIn || clients.connectFailures() > 0 || clients.closedByServer() > 0) {
-    std::printf("logins (run %d): %s; %d still without a RoomList (%d of them not connected), connect failures: "
-                "%d (most: %s), closed by server: %d (most: %s)\n",
-                run, allIn ? "none left waiting" : "gave up waiting", clients.awaitingLogin(), clients.connecting(),
+    std::printf("%s (run %d): %s; %d still without a RoomList (%d of them not connected), connect failures: "
+                "%d (most: %s), closed by server: %d (most: %s), failed handshakes: %d\n",
+                name, run, allIn ? "none left waiting" : "gave up waiting", clients.awaitingLogin(), clients.connecting(),
                 clients.connectFailures(), errorName(clients.commonError(true)).c_str(), clients.closedByServer(),
-                errorName(clients.commonError(false)).c_str());
+                errorName(clients.commonError(false)).c_str(), clients.handshakeFailures());
   }
-  if (!server.running()) std::printf("logins (run %d): the server ended (%s)\n", run, server.stop().c_str());
-  note("logins: seconds to the last RoomList", seconds);
-  note("logins: per second", seconds > 0 ? clients.loggedIn() / seconds : 0.0);
-  note("logins: listen overflows", double(overflows));
+  if (!server.running()) std::printf("%s (run %d): the server ended (%s)\n", name, run, server.stop().c_str());
+  note(std::string(name) + ": seconds to the last RoomList", seconds);
+  note(std::string(name) + ": per second", seconds > 0 ? clients.loggedIn() / seconds : 0.0);
+  note(std::string(name) + ": listen overflows", double(overflows));
 }
 
-void Bench::idle(int run, int count) {
+void Bench::idle(int run, int count, const TlsSetUp* tls) {
   ServerProcess server;
   int port = 0;
-  if (!startServer(server, port)) return;
-  LoadClients clients(options_.address, port);
+  if (!startServer(server, port, tls)) return;
+  const long rssEmpty = residentKiBOf(server.pid());
+  LoadClients clients(options_.address, port, tls != nullptr ? tls->client() : nullptr);
+  const char* const kind = tls != nullptr ? "TLS idle" : "idle";
   char phase[64];
-  std::snprintf(phase, sizeof phase, "idle %d (run %d)", count, run);
+  std::snprintf(phase, sizeof phase, "%s %d (run %d)", kind, count, run);
   fill(phase, clients, server, count, kIdleLoginsInFlight, false);
   if (!server.running() || clients.loggedIn() == 0) return;
 
@@ -270,13 +340,18 @@ void Bench::idle(int run, int count) {
   const std::int64_t probes = clients.probesAnswered() - probesBefore;
   const int dropped = clients.closedByServer() - droppedBefore;
   const bool alive = server.running();
+  const long rss = alive ? residentKiBOf(server.pid()) : 0;
+  const double perClient = connectedBefore > 0 ? double(rss - rssEmpty) / connectedBefore : 0.0;
   std::printf("%s: server CPU %.1f %% of one core over %.1f s, %.1f µs per probe answered (%lld probes), "
-              "dropped: %d of %d, server RSS %.1f MiB, benchmark CPU %.1f %%\n",
+              "dropped: %d of %d, server RSS %.1f MiB (%.1f MiB with no client, %.1f KiB a client), benchmark "
+              "CPU %.1f %%\n",
               phase, 100.0 * cpu / seconds, seconds, probes > 0 ? cpu * 1e6 / double(probes) : 0.0,
-              static_cast<long long>(probes), dropped, connectedBefore,
-              alive ? residentKiBOf(server.pid()) / 1024.0 : 0.0, 100.0 * (cpuSeconds() - ownCpuBefore) / seconds);
+              static_cast<long long>(probes), dropped, connectedBefore, rss / 1024.0, rssEmpty / 1024.0, perClient,
+              100.0 * (cpuSeconds() - ownCpuBefore) / seconds);
   if (!alive) std::printf("%s: the server ended (%s)\n", phase, server.stop().c_str());
-  const std::string name = "idle " + std::to_string(count) + ": ";
+  const std::string name = std::string(kind) + " " + std::to_string(count) + ": ";
+  note(name + "server RSS MiB", rss / 1024.0);
+  note(name + "server KiB a client", perClient);
   note(name + "server CPU % of one core", 100.0 * cpu / seconds);
   note(name + "CPU µs per probe answered", probes > 0 ? cpu * 1e6 / double(probes) : 0.0);
   note(name + "dropped", double(dropped + (count - connectedBefore)));
@@ -418,6 +493,7 @@ int main(int argc, char** argv) {
     else if (name == "--burst-bytes") options.burstBytes = std::max(1L, std::atol(value));
     else if (name == "--address") options.address = value;
     else if (name == "--port") options.port = std::atoi(value);
+    else if (name == "--tls-groups") options.tlsGroups = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -434,6 +510,11 @@ int main(int argc, char** argv) {
               options.probeInterval, loadAverage().c_str());
   std::fflush(stdout);
   Bench bench(options);
+  const TlsSetUp tls(options.address, options.tlsGroups);
+  if (tls.client() == nullptr && (has(options.phases, "tls-logins") || has(options.phases, "tls-idle"))) {
+    std::fprintf(stderr, "cannot set up the TLS phases (is openssl installed? are the --tls-groups known?)\n");
+    return 1;
+  }
   for (int run = 1; run <= options.runs; ++run) {
     const auto phase = [&](const char* name, auto&& body) {
       if (!has(options.phases, name)) return;
@@ -445,6 +526,11 @@ int main(int argc, char** argv) {
     phase("idle", [&] {
       bench.idle(run, kIdleSmall);
       if (options.clientsLarge != kIdleSmall) bench.idle(run, options.clientsLarge);
+    });
+    phase("tls-logins", [&] { bench.logins(run, &tls); });
+    phase("tls-idle", [&] {
+      bench.idle(run, kIdleSmall, &tls);
+      if (options.clientsLarge != kIdleSmall) bench.idle(run, options.clientsLarge, &tls);
     });
     phase("fanout", [&] { bench.fanout(run); });
     phase("burst", [&] { bench.burst(run); });

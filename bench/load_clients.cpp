@@ -5,6 +5,9 @@
 #include "protocol/packets.h"
 #include "protocol/windows1252.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -73,15 +76,17 @@ const char* find(const char* data, std::size_t size, const std::string& what) {
 
 }  // namespace
 
-LoadClients::LoadClients(const std::string& address, int port)
+LoadClients::LoadClients(const std::string& address, int port, SSL_CTX* tls)
     : epoll_(epoll_create1(EPOLL_CLOEXEC)),
       address_(address),
       port_(port),
+      tls_(tls),
       readBuffer_(kReadBufferSize),
       probeReplyBytes_(bytesOf(MakeProbeReply())) {}
 
 LoadClients::~LoadClients() {
   for (LoadClient& client : clients_) {
+    SSL_free(client.ssl);
     if (client.fd >= 0) ::close(client.fd);
   }
   if (epoll_ >= 0) ::close(epoll_);
@@ -128,7 +133,7 @@ void LoadClients::send(int index, std::string_view bytes) {
   if (client.state == LoadClient::State::Closed) return;
   const bool wasEmpty = client.out.empty();
   client.out.append(bytes);
-  if (client.state == LoadClient::State::Connected && wasEmpty) flush(index);
+  if (client.state == LoadClient::State::Connected && !client.handshaking && wasEmpty) flush(index);
 }
 
 bool LoadClients::runUntil(const std::function<bool()>& done, Clock::time_point deadline,
@@ -148,6 +153,10 @@ bool LoadClients::runUntil(const std::function<bool()>& done, Clock::time_point 
         continue;
       }
       if (client.state != LoadClient::State::Connected) continue;
+      if (client.handshaking) {
+        continueHandshake(index);
+        continue;
+      }
       if (what & EPOLLOUT) onWritable(index);
       if (client.state == LoadClient::State::Connected && (what & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
         onReadable(index);
@@ -187,14 +196,73 @@ void LoadClients::onConnected(int index) {
   client.state = LoadClient::State::Connected;
   --connecting_;
   ++connected_;
+  if (tls_ != nullptr) {
+    client.ssl = SSL_new(tls_);
+    SSL_set_fd(client.ssl, client.fd);
+    SSL_set_connect_state(client.ssl);
+    client.handshaking = true;
+    continueHandshake(index);
+    return;
+  }
   watch(index, false);
   flush(index);  // the Login
+}
+
+void LoadClients::continueHandshake(int index) {
+  LoadClient& client = clients_[std::size_t(index)];
+  ERR_clear_error();
+  const int result = SSL_do_handshake(client.ssl);
+  if (result == 1) {
+    client.handshaking = false;
+    watch(index, false);
+    flush(index);  // the Login
+    return;
+  }
+  switch (SSL_get_error(client.ssl, result)) {
+    case SSL_ERROR_WANT_READ:
+      watch(index, false);
+      return;
+    case SSL_ERROR_WANT_WRITE:
+      watch(index, true);
+      return;
+    default:
+      ERR_clear_error();
+      ++handshakeFailures_;
+      closeClient(index, true, errno);
+  }
+}
+
+ssize_t LoadClients::writeSome(LoadClient& client, const char* data, std::size_t size) {
+  if (client.ssl == nullptr) return ::send(client.fd, data, size, MSG_NOSIGNAL);
+  ERR_clear_error();
+  const int written = SSL_write(client.ssl, data, int(std::min<std::size_t>(size, 1 << 30)));
+  if (written > 0) return written;
+  const int error = SSL_get_error(client.ssl, written);
+  ERR_clear_error();
+  errno = error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ ? EAGAIN : EPIPE;
+  return -1;
 }
 
 void LoadClients::onWritable(int index) { flush(index); }
 
 void LoadClients::onReadable(int index) {
   LoadClient& client = clients_[std::size_t(index)];
+  if (client.ssl != nullptr) {
+    // Every record there is, so nothing waits inside OpenSSL that epoll cannot see.
+    while (client.state == LoadClient::State::Connected) {
+      ERR_clear_error();
+      const int got = SSL_read(client.ssl, readBuffer_.data(), int(readBuffer_.size()));
+      if (got > 0) {
+        take(index, readBuffer_.data(), std::size_t(got));
+        continue;
+      }
+      const int error = SSL_get_error(client.ssl, got);
+      ERR_clear_error();
+      if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
+      closeClient(index, true, error == SSL_ERROR_ZERO_RETURN ? 0 : errno);
+    }
+    return;
+  }
   const ssize_t got = ::read(client.fd, readBuffer_.data(), readBuffer_.size());
   if (got > 0) {
     take(index, readBuffer_.data(), std::size_t(got));
@@ -221,6 +289,8 @@ void LoadClients::closeClient(int index, bool byServer, int error) {
     }
   }
   if (!client.loggedIn) --awaitingLogin_;
+  SSL_free(client.ssl);
+  client.ssl = nullptr;
   if (client.fd >= 0) ::close(client.fd);
   client.fd = -1;
   client.state = LoadClient::State::Closed;
@@ -232,7 +302,7 @@ void LoadClients::flush(int index) {
   LoadClient& client = clients_[std::size_t(index)];
   std::size_t written = 0;
   while (written < client.out.size()) {
-    const ssize_t n = ::send(client.fd, client.out.data() + written, client.out.size() - written, MSG_NOSIGNAL);
+    const ssize_t n = writeSome(client, client.out.data() + written, client.out.size() - written);
     if (n > 0) {
       written += std::size_t(n);
     } else if (n < 0 && errno == EINTR) {

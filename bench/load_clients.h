@@ -6,6 +6,11 @@
 // arrives. Packets are split at the header and known by their key; a kind's
 // separator count says when one is whole, so nothing waits for the next
 // packet to learn where the last one ended.
+//
+// Given a TLS client context, every client speaks TLS: it connects, does its
+// handshake (one event at a time, as the server does its own), then logs in.
+
+#include <openssl/types.h>
 
 #include <sys/types.h>
 
@@ -27,6 +32,8 @@ struct LoadClient {
   bool loggedIn = false;        // its first RoomList came
   bool joined = false;          // the UserList of a room came
   bool watchingWrite = true;    // epoll waits for room to write (a connect's end, unsent bytes)
+  bool handshaking = false;     // TLS: its handshake is not done yet
+  SSL* ssl = nullptr;           // TLS only
   int error = 0;                // errno of a failed connect, or of the server's close (0: an orderly end)
   std::int64_t probes = 0;      // Probes answered
   std::int64_t messages = 0;    // RoomMessages received
@@ -38,7 +45,8 @@ class LoadClients {
  public:
   using Clock = std::chrono::steady_clock;
 
-  LoadClients(const std::string& address, int port);
+  // `tls` is not owned and outlives the clients; none for plain text.
+  LoadClients(const std::string& address, int port, SSL_CTX* tls = nullptr);
   ~LoadClients();  // closes every socket still open
   LoadClients(const LoadClients&) = delete;
   LoadClients& operator=(const LoadClients&) = delete;
@@ -73,6 +81,7 @@ class LoadClients {
   int joined() const { return joined_; }
   int closedByServer() const { return closedByServer_; }
   int connectFailures() const { return connectFailures_; }
+  int handshakeFailures() const { return handshakeFailures_; }
   // Started and neither logged in nor closed yet.
   int awaitingLogin() const { return awaitingLogin_; }
   std::int64_t probesAnswered() const { return probesAnswered_; }
@@ -90,6 +99,8 @@ class LoadClients {
   void onConnected(int index);
   void closeClient(int index, bool byServer, int error = 0);
   void flush(int index);
+  void continueHandshake(int index);
+  ssize_t writeSome(LoadClient& client, const char* data, std::size_t size);
   void watch(int index, bool writable);
   void take(int index, const char* data, std::size_t size);
   std::size_t scan(int index, const char* data, std::size_t size);
@@ -98,6 +109,7 @@ class LoadClients {
   int epoll_ = -1;
   std::string address_;
   int port_ = 0;
+  SSL_CTX* tls_ = nullptr;
   std::vector<LoadClient> clients_;
   std::vector<char> readBuffer_;
   std::string probeReplyBytes_;
@@ -105,7 +117,7 @@ class LoadClients {
   std::vector<std::int64_t> latencies_;
 
   int connecting_ = 0, connected_ = 0, loggedIn_ = 0, joined_ = 0;
-  int closedByServer_ = 0, connectFailures_ = 0, awaitingLogin_ = 0;
+  int closedByServer_ = 0, connectFailures_ = 0, awaitingLogin_ = 0, handshakeFailures_ = 0;
   std::int64_t probesAnswered_ = 0, messages_ = 0;
   Clock::time_point lastLogin_{}, lastMessage_{};
 };

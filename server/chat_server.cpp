@@ -17,8 +17,9 @@ constexpr int kSpareDescriptors = 16;
 // Often enough that a deadline is met within a quarter of the shortest time
 // the server keeps, rarely enough that a pass over every session stays cheap.
 std::chrono::milliseconds tickInterval(const ServerOptions& options) {
-  const auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime,
-                                  options.limits.maxPauseTime, options.limits.loginTime});
+  auto shortest = std::min({options.probeInterval, options.probeTimeout, options.limits.stallTime,
+                            options.limits.maxPauseTime, options.limits.loginTime});
+  if (!options.tlsCertificateFile.isEmpty()) shortest = std::min(shortest, options.limits.handshakeTime);
   return std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
 }
 
@@ -55,6 +56,14 @@ ChatServer::~ChatServer() {
 }
 
 bool ChatServer::listen() {
+  if (!options_.tlsCertificateFile.isEmpty()) {
+    tls_ = std::make_unique<TlsContext>(options_.tlsCertificateFile, options_.tlsKeyFile);
+    if (const std::optional<QString> failed = tls_->load()) {
+      log(QStringLiteral("cannot start TLS: %1").arg(*failed));
+      return false;
+    }
+    if (const std::optional<QString> warning = tls_->keyWarning()) log(*warning);
+  }
   if (!epoll_.isValid() || !listener_.listen(options_.address, options_.port) ||
       !epoll_.add(listener_.fd(), kListenerKey, EPOLLIN)) {
     log(QStringLiteral("cannot listen on %1:%2: %3")
@@ -65,9 +74,26 @@ bool ChatServer::listen() {
   }
   accepting_ = true;
   openFileLimit_ = openFileLimit();
-  log(QStringLiteral("listening on %1:%2").arg(address().toString()).arg(port()));
+  const QString speaks = !tls_                ? QString()
+                         : options_.tlsOnly ? QStringLiteral(", TLS only")
+                                            : QStringLiteral(", TLS and plain text");
+  log(QStringLiteral("listening on %1:%2%3").arg(address().toString()).arg(port()).arg(speaks));
   nextProbe_ = ClientSession::Clock::now() + options_.probeInterval;
   tick_.start();
+  return true;
+}
+
+bool ChatServer::reloadTls() {
+  if (!tls_) {
+    log(QStringLiteral("no TLS certificate to read again"));
+    return false;
+  }
+  if (const std::optional<QString> failed = tls_->load()) {
+    log(QStringLiteral("cannot read the TLS certificate and key again, keeping the ones in use: %1").arg(*failed));
+    return false;
+  }
+  if (const std::optional<QString> warning = tls_->keyWarning()) log(*warning);
+  log(QStringLiteral("read the TLS certificate and key again; new connections get them"));
   return true;
 }
 
@@ -109,7 +135,8 @@ void ChatServer::acceptPending() {
     const bool nearLimit = fd >= openFileLimit_ - kSpareDescriptors;
     if (fd < openFileLimit_ - 2 * kSpareDescriptors) acceptFailing_ = false;  // well clear: a new episode logs again
     const SessionId id = nextId_++;
-    auto* session = new ClientSession(id, std::move(accepted->fd), accepted->peer, options_.limits, io_, this);
+    auto* session = new ClientSession(id, std::move(accepted->fd), accepted->peer, options_.limits, io_,
+                                      TlsSetting{tls_.get(), options_.tlsOnly}, this);
     sessions_.insert(id, session);
     connect(session, &ClientSession::packetArrived, this, [this](ClientSession* from, const ClientPacket& packet) {
       if (from->isClosing()) return;
@@ -117,6 +144,9 @@ void ChatServer::acceptPending() {
       router_.route(*from, packet);
     });
     connect(session, &ClientSession::closed, this, &ChatServer::onClosed);
+    connect(session, &ClientSession::secured, this, [this](ClientSession* secured) {
+      log(QStringLiteral("#%1 speaks %2").arg(secured->id()).arg(secured->tlsDescription()));
+    });
     log(QStringLiteral("#%1 connected from %2").arg(id).arg(session->peer()));
     if (nearLimit) {
       // Only a session closing frees descriptors: a timer would let in one

@@ -10,6 +10,7 @@
 #include "server/net/connections_per_address.h"
 #include "server/net/epoll_set.h"
 #include "server/net/tcp_listener.h"
+#include "server/net/tls_context.h"
 #include "server/packet_router.h"
 #include "server/room_registry.h"
 #include "server/server_options.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace yarnek::server {
 
@@ -34,6 +36,9 @@ class ChatServer : public QObject {
   ~ChatServer() override;
 
   bool listen();
+  // Reads the TLS certificate and key again, for connections made from now
+  // on; logs how it went, and keeps the old ones if the new cannot be used.
+  bool reloadTls();
   QString errorString() const { return listener_.errorString(); }
   QHostAddress address() const { return listener_.address(); }
   quint16 port() const { return listener_.port(); }
@@ -70,6 +75,7 @@ class ChatServer : public QObject {
   ConnectionsPerAddress perAddress_;
   QTimer tick_;
   ClientSession::Clock::time_point nextProbe_{};
+  std::unique_ptr<TlsContext> tls_;
   RoomRegistry rooms_;
   PacketRouter router_;
   SessionId nextId_ = 1;  // 0 is the listener's key, and kNoCause

@@ -2,6 +2,7 @@
 
 #include "server/net/errno_text.h"
 #include "server/net/tcp_send_state.h"
+#include "server/net/tls_context.h"
 #include "server/protocol/server_packets.h"
 
 #include <sys/epoll.h>
@@ -19,16 +20,24 @@ QString reasonFor(int error) {
   return error == ECONNRESET || error == EPIPE ? QStringLiteral("disconnected") : errnoText(error);
 }
 
+// The first byte of a TLS record that carries a handshake. The protocol's
+// own packets begin with a letter, so one byte tells the two apart.
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
+QString seconds(std::chrono::milliseconds time) { return QString::number(std::chrono::duration<double>(time).count()); }
+
 }  // namespace
 
 ClientSession::ClientSession(SessionId id, UniqueFd socket, QString peer, const SessionLimits& limits, SessionIo& io,
-                             QObject* parent)
+                             TlsSetting tls, QObject* parent)
     : QObject(parent),
       id_(id),
       socket_(std::move(socket)),
       peer_(std::move(peer)),
       limits_(limits),
       io_(io),
+      tlsSetting_(tls),
+      transport_(tls.context != nullptr ? Transport::Undecided : Transport::Plain),
       stream_([this](QStringView packet) { onPacket(packet); }, limits.maxPacket, limits.quietTime,
               limits.restTime) {
   interest_ = EPOLLIN;
@@ -61,7 +70,9 @@ void ClientSession::send(const QString& packet) {
 }
 
 void ClientSession::probe(Clock::time_point now) {
-  if (closing_ || probeSince_) return;
+  // Before the transport is settled nothing may be written: a Probe in plain
+  // text would break the handshake of a client that speaks TLS.
+  if (closing_ || probeSince_ || !isSettled()) return;
   // One string for every session, so all their queues share its bytes.
   static const QString kProbe = MakeProbePacket();
   const qint64 taken = bytesTaken();
@@ -78,6 +89,12 @@ void ClientSession::probe(Clock::time_point now) {
 
 void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseconds probeTimeout) {
   if (closing_) return;
+  if (!isSettled() && now - connectedAt_ >= limits_.handshakeTime) {
+    close(transport_ == Transport::Undecided
+              ? QStringLiteral("sent nothing within %1 s").arg(seconds(limits_.handshakeTime))
+              : QStringLiteral("did not finish the TLS handshake within %1 s").arg(seconds(limits_.handshakeTime)));
+    return;
+  }
   // Whatever else it sends or answers, a connection serves nobody until it logs in.
   if (!loggedIn_ && now - connectedAt_ >= limits_.loginTime) {
     close(QStringLiteral("did not log in within %1 s")
@@ -105,7 +122,7 @@ void ClientSession::checkDeadlines(Clock::time_point now, std::chrono::milliseco
 
 bool ClientSession::lookAtProgress() {
   const TcpSendState state = tcpSendState(socket_.get());
-  const Progress current{.taken = queue_.writtenBytes() - state.unacknowledged,
+  const Progress current{.taken = takenGiven(state.unacknowledged),
                          .backedUp = !queue_.isEmpty() || state.unsent > 0,
                          .window = state.window};
   const Progress before = std::exchange(seen_, current);
@@ -131,6 +148,7 @@ void ClientSession::close(const QString& reason) {
   // What it was sent will never go: whoever caused it may go on.
   queue_.clear([this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
   io_.epoll().remove(socket_.get());
+  if (transport_ == Transport::Tls) tls_->sayGoodbye();
   socket_.reset();
   QMetaObject::invokeMethod(
       this, [this, reason] { emit closed(this, reason); }, Qt::QueuedConnection);
@@ -145,6 +163,10 @@ void ClientSession::handleEvents(quint32 events) {
     closeOnError(error != 0 ? error : ECONNRESET);
     return;
   }
+  if (!isSettled()) {
+    settleTransport();
+    return;
+  }
   if (events & EPOLLOUT) flush();
   if ((events & EPOLLIN) && !paused_ && waiting_.empty()) {
     readChunk();
@@ -153,26 +175,117 @@ void ClientSession::handleEvents(quint32 events) {
   }
 }
 
+void ClientSession::settleTransport() {
+  if (transport_ == Transport::Handshaking) {
+    continueHandshake();
+    return;
+  }
+  unsigned char first = 0;
+  if (!cameIn(::recv(socket_.get(), &first, 1, MSG_PEEK))) return;
+  if (first != kTlsHandshakeRecord) {
+    if (tlsSetting_.only) {
+      close(QStringLiteral("sent plain text to a server that takes TLS only"));
+      return;
+    }
+    transport_ = Transport::Plain;
+    readChunk();
+    return;
+  }
+  tls_ = std::make_unique<TlsStream>(tlsSetting_.context->current(), socket_.get());
+  if (!tls_->isValid()) {
+    close(QStringLiteral("cannot start TLS: %1").arg(tls_->errorText()));
+    return;
+  }
+  transport_ = Transport::Handshaking;
+  continueHandshake();
+}
+
+void ClientSession::continueHandshake() {
+  const TlsStream::Result result = tls_->handshake();
+  switch (result.status) {
+    case TlsStream::Status::Done:
+      transport_ = Transport::Tls;
+      handshakeWantsWrite_ = false;
+      updateInterest();
+      emit secured(this);
+      // What the client sent after its handshake may sit in the socket already.
+      if (!closing_) readChunk();
+      return;
+    case TlsStream::Status::WantRead:
+    case TlsStream::Status::WantWrite:
+      handshakeWantsWrite_ = result.status == TlsStream::Status::WantWrite;
+      updateInterest();
+      return;
+    case TlsStream::Status::Closed:
+      close(QStringLiteral("disconnected during the TLS handshake"));
+      return;
+    case TlsStream::Status::Failed:
+      close(QStringLiteral("TLS handshake failed: %1").arg(tls_->errorText()));
+      return;
+  }
+}
+
 void ClientSession::readChunk() {
+  if (transport_ == Transport::Tls) {
+    readTls();
+    return;
+  }
   std::array<char, kReadChunk> buffer;
   const ssize_t got = ::recv(socket_.get(), buffer.data(), buffer.size(), 0);
-  if (got == 0) {
-    close(QStringLiteral("disconnected"));
-    return;
-  }
-  if (got < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeOnError(errno);
-    return;
-  }
+  if (!cameIn(got)) return;
   bytesRead_ += got;
   // The stream bounds what is kept beyond one chunk.
   stream_.feed(QByteArrayView(buffer.data(), got));
   if (stream_.overflowed()) close(QStringLiteral("sent %1 bytes without a packet end").arg(limits_.maxPacket));
 }
 
+void ClientSession::readTls() {
+  std::array<char, kReadChunk> buffer;
+  qsizetype got = 0;
+  std::optional<QString> ended;
+  // Whole records only, so none is left half read inside OpenSSL; the rest
+  // stays in the socket, and the epoll set reports it again.
+  while (buffer.size() - got >= TlsStream::kRecordText) {
+    const TlsStream::Result result = tls_->read(buffer.data() + got, static_cast<qsizetype>(buffer.size()) - got);
+    if (result.status == TlsStream::Status::Done) {
+      got += result.bytes;
+      continue;
+    }
+    if (result.status == TlsStream::Status::Closed) ended = QStringLiteral("disconnected");
+    if (result.status == TlsStream::Status::Failed) ended = tls_->errorText();
+    break;
+  }
+  if (got > 0) {
+    bytesRead_ += got;
+    stream_.feed(QByteArrayView(buffer.data(), got));
+    if (stream_.overflowed()) {
+      close(QStringLiteral("sent %1 bytes without a packet end").arg(limits_.maxPacket));
+      return;
+    }
+  }
+  if (ended) {
+    close(*ended);
+    return;
+  }
+  if (tls_->hasPending()) readSoon();
+}
+
+void ClientSession::readSoon() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!closing_ && !paused_ && waiting_.empty()) readChunk();
+      },
+      Qt::QueuedConnection);
+}
+
 void ClientSession::flush() {
   flushScheduled_ = false;
-  if (closing_) return;
+  if (closing_ || !isSettled()) return;
+  if (transport_ == Transport::Tls) {
+    flushTls();
+    return;
+  }
   const qsizetype before = queue_.size();
   const int error =
       queue_.writeTo(socket_.get(), [this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
@@ -183,6 +296,35 @@ void ClientSession::flush() {
   }
   if (queue_.size() < before) lastProgress_ = Clock::now();
   waitingToWrite_ = !queue_.isEmpty();
+  updateInterest();
+}
+
+void ClientSession::flushTls() {
+  // One buffer for every session: it holds a record's text only while it is written.
+  static std::array<char, TlsStream::kRecordText> record;
+  const qsizetype before = queue_.size();
+  bool full = false;
+  while (!queue_.isEmpty() && !closing_) {
+    const qsizetype wanted = tls_->pendingWrite() != 0 ? tls_->pendingWrite() : TlsStream::kRecordText;
+    const qsizetype copied = queue_.copyFront(record.data(), wanted);
+    const TlsStream::Result result = tls_->write(record.data(), copied);
+    if (result.status == TlsStream::Status::Done) {
+      queue_.markWritten(result.bytes, [this](SessionId origin, qsizetype bytes) { io_.dequeued(origin, bytes); });
+      continue;
+    }
+    if (result.status == TlsStream::Status::WantWrite) {
+      full = true;
+    } else if (result.status == TlsStream::Status::Closed) {
+      close(QStringLiteral("disconnected"));
+    } else if (result.status == TlsStream::Status::Failed) {
+      close(tls_->errorText());
+    }
+    // WantRead: the client's next record lets it go on; reading does not stop for writing.
+    break;
+  }
+  if (closing_) return;
+  if (queue_.size() < before) lastProgress_ = Clock::now();
+  waitingToWrite_ = full;
   updateInterest();
 }
 
@@ -216,7 +358,10 @@ void ClientSession::removeCaused(qsizetype bytes) {
 void ClientSession::updateInterest() {
   if (closing_) return;
   const bool reading = !paused_ && waiting_.empty();
-  const quint32 wanted = (reading ? quint32(EPOLLIN) : 0u) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
+  quint32 wanted = (reading ? quint32(EPOLLIN) : 0u) | (waitingToWrite_ ? quint32(EPOLLOUT) : 0u);
+  if (!isSettled()) wanted = handshakeWantsWrite_ ? quint32(EPOLLOUT) : quint32(EPOLLIN);
+  // Text OpenSSL already holds makes the socket no more readable: read it from here.
+  if (reading && transport_ == Transport::Tls && tls_->hasPending()) readSoon();
   if (wanted == interest_) return;
   interest_ = wanted;
   if (!io_.epoll().modify(socket_.get(), id_, wanted)) closeOnError(errno);
@@ -224,7 +369,21 @@ void ClientSession::updateInterest() {
 
 void ClientSession::closeOnError(int error) { close(reasonFor(error)); }
 
-qint64 ClientSession::bytesTaken() const { return queue_.writtenBytes() - unacknowledgedBytes(socket_.get()); }
+bool ClientSession::cameIn(ssize_t received) {
+  if (received > 0) return true;
+  if (received == 0) {
+    close(QStringLiteral("disconnected"));
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    closeOnError(errno);
+  }
+  return false;
+}
+
+qint64 ClientSession::bytesTaken() const { return takenGiven(unacknowledgedBytes(socket_.get())); }
+
+qint64 ClientSession::takenGiven(qint64 unacknowledged) const {
+  return transport_ == Transport::Tls ? tls_->textTaken(unacknowledged) : queue_.writtenBytes() - unacknowledged;
+}
 
 void ClientSession::onPacket(QStringView packet) {
   if (closing_) return;

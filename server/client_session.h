@@ -17,7 +17,16 @@
 //    maxPacket bytes and the names the server adds), plus a few dozen bytes of
 //    bookkeeping per receiver.
 // With the defaults, about 2 MiB + 128 KiB reading and 1 MiB + 1 MiB writing.
+//
+// A TLS client adds OpenSSL's state for its connection: while it is busy,
+// one record buffer each way (about 17 KiB each, given back once idle) and
+// the handshake's state until the handshake ends (a few KiB, at most about
+// 130 KiB for the longest hello OpenSSL takes); idle, the session, its keys
+// and cipher contexts, about 24 KiB (bench_server_load measures it). The
+// text it reads is decrypted into the same read chunk, and what it is sent
+// is copied a record at a time into one buffer every session shares.
 
+#include "server/net/tls_stream.h"
 #include "server/net/unique_fd.h"
 #include "server/outgoing_queue.h"
 #include "server/protocol/client_packet_stream.h"
@@ -28,8 +37,11 @@
 #include <QObject>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace yarnek::server {
@@ -49,11 +61,24 @@ struct SessionLimits {
   // A connection that has not logged in this long after it was made is
   // dropped: it holds a descriptor and serves nobody.
   std::chrono::milliseconds loginTime{30'000};
+  // Where TLS is on: a connection that has not sent its first byte, or not
+  // finished its TLS handshake, this long after it was made is dropped,
+  // however it trickles, whatever the login time.
+  std::chrono::milliseconds handshakeTime{30'000};
   // A safety net only: the bound on maxCausedBytes keeps a reader's queue far
   // below it unless very many clients write to the same slow reader.
   qsizetype maxQueuedBytes = 64 << 20;
   std::chrono::milliseconds quietTime = ClientPacketStream::kDefaultQuietTime;
   std::chrono::milliseconds restTime = FramerSettings().restTime;
+};
+
+class TlsContext;
+
+// Whether a connection may speak TLS (its first byte opens a handshake) and
+// whether it must.
+struct TlsSetting {
+  const TlsContext* context = nullptr;  // none: plain text only, the first byte unlooked at
+  bool only = false;
 };
 
 class ClientSession : public QObject, public SessionIo::Session {
@@ -69,11 +94,14 @@ class ClientSession : public QObject, public SessionIo::Session {
   // Takes ownership of the connected, non-blocking socket and puts it in the
   // server's epoll set under its id.
   ClientSession(SessionId id, UniqueFd socket, QString peer, const SessionLimits& limits, SessionIo& io,
-                QObject* parent = nullptr);
+                TlsSetting tls = {}, QObject* parent = nullptr);
   ~ClientSession() override;
 
   SessionId id() const { return id_; }
   QString peer() const { return peer_; }  // address:port, for the log
+
+  // Its TLS version and cipher once its handshake is done; empty for plain text.
+  QString tlsDescription() const { return transport_ == Transport::Tls ? tls_->description() : QString(); }
 
   bool isLoggedIn() const { return loggedIn_; }
   const QString& nickname() const { return nickname_; }
@@ -121,21 +149,45 @@ class ClientSession : public QObject, public SessionIo::Session {
   // Emitted once, from the event loop, never from inside send() or a
   // packetArrived handler, so the owner may tidy up there without care.
   void closed(yarnek::server::ClientSession* session, const QString& reason);
+  // Its TLS handshake is done; from the event loop's handling of its socket.
+  void secured(yarnek::server::ClientSession* session);
 
  private:
+  enum class Transport {
+    Undecided,    // TLS is on and the first byte has not come yet
+    Handshaking,  // it began with a TLS handshake, not finished yet
+    Plain,
+    Tls,
+  };
+  bool isSettled() const { return transport_ == Transport::Plain || transport_ == Transport::Tls; }
+  void settleTransport();
+  void continueHandshake();
+  void readTls();
+  void flushTls();
+  void readSoon();
+
   void readChunk();
   void onPacket(QStringView packet);
   void routeWaiting();
   void updateInterest();
   void closeOnError(int error);
+  // What recv() returning `received` means: true when bytes came; an end or
+  // a failure closes the session, and an empty socket waits for the next event.
+  bool cameIn(ssize_t received);
   // The bytes of its stream the client's side has acknowledged.
   qint64 bytesTaken() const;
+  // ...given the bytes written to the socket its kernel has not had acknowledged.
+  qint64 takenGiven(qint64 unacknowledged) const;
 
   SessionId id_;
   UniqueFd socket_;
   QString peer_;
   SessionLimits limits_;
   SessionIo& io_;
+  TlsSetting tlsSetting_;
+  Transport transport_;
+  std::unique_ptr<TlsStream> tls_;
+  bool handshakeWantsWrite_ = false;
   ClientPacketStream stream_;
   OutgoingQueue queue_;
   std::deque<ClientPacket> waiting_;  // read while paused, routed in order once resumed

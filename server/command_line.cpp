@@ -25,7 +25,8 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Yarnek chat server: rooms and private messages for a small community.\n"
-      "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM."));
+      "Logs one line per connection event to stderr; stops on SIGINT or SIGTERM; reads the TLS certificate "
+      "and key again on SIGHUP, for new connections, dropping nobody."));
   addHelpAndVersionOptions(parser);
   const QCommandLineOption address(
       QStringLiteral("address"), QStringLiteral("Address to listen on (default %1, this machine only). 0.0.0.0 "
@@ -64,7 +65,20 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
       QStringLiteral("A room that exists from the start; repeat for more (default: %1).")
           .arg(defaults.rooms.join(QStringLiteral(", "))),
       QStringLiteral("name"));
-  parser.addOptions({address, port, probeInterval, probeTimeout, loginTimeout, maxPerAddress, room});
+  const QCommandLineOption tlsCertificate(
+      QStringLiteral("tls-cert"),
+      QStringLiteral("PEM file of the server's certificate, followed by any intermediate ones its authority "
+                     "gives. With --tls-key, a client that opens with a TLS handshake speaks TLS (1.2 or later) "
+                     "on the same port as plain text."),
+      QStringLiteral("file"));
+  const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                  QStringLiteral("PEM file of the certificate's private key, without a passphrase; "
+                                                 "readable by the server's user alone."),
+                                  QStringLiteral("file"));
+  const QCommandLineOption tlsOnly(QStringLiteral("tls-only"),
+                                   QStringLiteral("Refuses clients that do not open with a TLS handshake."));
+  parser.addOptions({address, port, probeInterval, probeTimeout, loginTimeout, maxPerAddress, room, tlsCertificate,
+                     tlsKey, tlsOnly});
 
   const QString program = QLatin1String(kProgramName);
   const auto error = [&program](const QString& message) { return usageError(program, message); };
@@ -103,6 +117,16 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
         return error(QStringLiteral("a room name must be non-empty and hold neither \"/\" nor \" (\": %1").arg(name));
       }
     }
+  }
+
+  options.tlsCertificateFile = parser.value(tlsCertificate);
+  options.tlsKeyFile = parser.value(tlsKey);
+  options.tlsOnly = parser.isSet(tlsOnly);
+  if (options.tlsCertificateFile.isEmpty() != options.tlsKeyFile.isEmpty()) {
+    return error(QStringLiteral("--tls-cert and --tls-key go together"));
+  }
+  if (options.tlsOnly && options.tlsCertificateFile.isEmpty()) {
+    return error(QStringLiteral("--tls-only needs --tls-cert and --tls-key"));
   }
   return options;
 }

@@ -3,7 +3,7 @@
 #include "server/chat_server.h"
 #include "server/command_line.h"
 #include "server/net/open_file_limit.h"
-#include "server/stop_signals.h"
+#include "server/process_signals.h"
 
 #include <QCoreApplication>
 
@@ -30,17 +30,20 @@ int main(int argc, char* argv[]) {
     logLine(QStringLiteral("cannot raise the limit on open files: %1").arg(*failed));
   }
 
-  StopSignals stopSignals;
-  if (!stopSignals.install()) {
+  const auto& options = std::get<ServerOptions>(parsed);
+  ProcessSignals processSignals;
+  // Without TLS there is nothing to read again, and SIGHUP ends the server as it always did.
+  if (!processSignals.install(!options.tlsCertificateFile.isEmpty())) {
     logLine(QStringLiteral("cannot set up the stop signals"));
     return 1;
   }
-  QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [](int signalNumber) {
+  QObject::connect(&processSignals, &ProcessSignals::stopRequested, &app, [](int signalNumber) {
     logLine(QStringLiteral("stopping on signal %1").arg(signalNumber));
     QCoreApplication::quit();
   });
 
-  ChatServer server(std::get<ServerOptions>(parsed), logLine);
+  ChatServer server(options, logLine);
+  QObject::connect(&processSignals, &ProcessSignals::reloadRequested, &server, [&server] { server.reloadTls(); });
   if (!server.listen()) return 1;
   const int status = QCoreApplication::exec();
   logLine(QStringLiteral("stopped"));

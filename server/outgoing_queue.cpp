@@ -58,6 +58,22 @@ qsizetype OutgoingQueue::bytesFrom(SessionId origin) const {
   return bytes;
 }
 
+qsizetype OutgoingQueue::copyFront(char* out, qsizetype max) const {
+  qsizetype copied = 0;
+  for (auto it = packets_.begin(); it != packets_.end() && copied < max; ++it) {
+    const qsizetype skip = it == packets_.begin() ? frontOffset_ : 0;
+    const qsizetype piece = std::min(it->size() - skip, max - copied);
+    std::copy_n(it->constData() + skip, piece, out + copied);
+    copied += piece;
+  }
+  return copied;
+}
+
+void OutgoingQueue::markWritten(qsizetype bytes, const Credit& credit) {
+  written_ += bytes;
+  consume(bytes, credit);
+}
+
 void OutgoingQueue::clear(const Credit& credit) { consume(size_, credit); }
 
 void OutgoingQueue::consume(qsizetype bytes, const Credit& credit) {

@@ -31,6 +31,11 @@ class OutgoingQueue {
   // errno of a write that failed for a reason other than a full socket.
   int writeTo(int fd, const Credit& credit);
 
+  // For a writer of its own (TLS): copies up to `max` bytes from the front,
+  // returning how many, and later lets go of the ones it wrote.
+  qsizetype copyFront(char* out, qsizetype max) const;
+  void markWritten(qsizetype bytes, const Credit& credit);
+
   // Forgets every byte, crediting whoever caused it.
   void clear(const Credit& credit);
 

@@ -33,6 +33,11 @@ struct ServerOptions {
   // often, as well as whenever a session closes.
   std::chrono::milliseconds acceptRetryTime{1000};
   TcpListener::AcceptFault acceptFault;  // none outside tests
+  // With both files, a connection that opens with a TLS handshake speaks
+  // TLS, on the same port as plain text; tlsOnly refuses plain text.
+  QString tlsCertificateFile;
+  QString tlsKeyFile;
+  bool tlsOnly = false;
 };
 
 }  // namespace yarnek::server

@@ -19,7 +19,8 @@ namespace yarnek {
 // The parts in the order they depend on each other; the parts themselves are
 // the packet router, handing each branch of the dispatcher to its owner, and
 // hand a request for a window to the part that holds it.
-struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::IgnoreEvents {
+struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::IgnoreEvents,
+                                 ui::WindowActivationEvents {
   Parts(ui::Toolkit& toolkit, ui::Socket& socket, ClientSettings settings)
       : toolkit(toolkit),
         session(toolkit, socket, std::move(settings.defaultServer), *this),
@@ -43,7 +44,7 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::Ig
     roomChat.setLineKeeper(&keeper);
     conversations.setLineKeeper(&keeper);
     session.setConnectionListener(&reconnection);
-    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, &unread, this, this});
+    toolkit.setEventSinks({&session.loginWindowEvents(), &roomList, &roomChat, this, this, this});
   }
 
   ~Parts() override { session.setConnectionListener(nullptr); }
@@ -81,6 +82,11 @@ struct ChatClient::Parts final : PacketReceiver, ui::WindowRequestEvents, ui::Ig
   }
   void typingNoticeArrived(QStringView sender) override {
     if (!ignored.holds(sender)) conversations.typingNoticeArrived(sender);
+  }
+
+  void windowActivated(const ui::Window& window) override {
+    unread.windowActivated(window);
+    if (&window == &toolkit.loginWindow()) session.loginWindowActivated();
   }
 
   void windowRequested(const ui::Window& window) override {

@@ -87,6 +87,10 @@ class Session : public PacketSender {
   // gives up on it, seconds later, and the time away counts from here.
   std::chrono::steady_clock::time_point lastHeardFrom() const;
 
+  // The user came to the login window: a certificate question or a refusal
+  // that arose during a reconnection, held back until then, is put now.
+  void loginWindowActivated();
+
   // Panel 1 of the login window's status bar.
   void SetStatus(const QString& text);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace yarnek::ui {
 
@@ -64,6 +65,15 @@ class Toolkit {
   virtual QString inputBox(const QString& prompt, const QString& title, const QString& initialText) = 0;
   // Modal, OK only; the title bar shows the program's title.
   virtual void messageBox(const QString& prompt) = 0;
+  // Modal: whether to trust a server's certificate, which `question`
+  // describes in plain words. True only for the button that trusts it;
+  // Escape and the close box decline. Other events may run meanwhile.
+  virtual bool confirmCertificate(const QString& question) = 0;
+
+  // Every window of the program, those opened later too, shows that the
+  // session runs over TLS (a lock), and tells `description` when the user
+  // points at it. Nothing: no window shows anything of it.
+  virtual void showSecureSession(const std::optional<QString>& description) = 0;
 
   // Handles every event already waiting, then returns.
   virtual void processEvents() = 0;

@@ -46,8 +46,8 @@ bool namesRoom(const QString& entry, const QString& room) {
 
 }  // namespace
 
-DesktopClient::DesktopClient(const QString& defaultServer)
-    : client_(std::nullopt, defaultServer) {
+DesktopClient::DesktopClient(const QString& defaultServer, const std::optional<test::ClientFolders>& folders)
+    : client_(folders, defaultServer) {
   client_.start();
 }
 

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class QListWidget;
 class QWidget;
@@ -24,8 +25,10 @@ inline constexpr std::chrono::milliseconds kStepWait{8000};
 
 class DesktopClient {
  public:
-  // Shows the login window, as the program does at start.
-  explicit DesktopClient(const QString& defaultServer = QStringLiteral("127.0.0.1"));
+  // Shows the login window, as the program does at start. Without folders,
+  // the toolkit's own are used.
+  explicit DesktopClient(const QString& defaultServer = QStringLiteral("127.0.0.1"),
+                         const std::optional<test::ClientFolders>& folders = std::nullopt);
   ~DesktopClient();
   DesktopClient(const DesktopClient&) = delete;
   DesktopClient& operator=(const DesktopClient&) = delete;

@@ -9,11 +9,14 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace yarnek::test {
@@ -189,6 +192,57 @@ TEST_F(HistoryControls, ForgettingEverythingOverwritesEveryLineAndKeepsWhatComes
   EXPECT_EQ(conversations(), QList<Conversation>({kLobby}));
   EXPECT_TRUE(search(QStringLiteral("zebracorn")).isEmpty());
 }
+
+// While another copy holds the file, a deletion waits in the writer; what
+// the store answers meanwhile already leaves out what it deletes, so the
+// user never sees lines just deleted, and keeps every other.
+struct WaitingDeletion {
+  const char* name;
+  std::function<void(history::HistoryStore&)> erase;
+  // Whether the conversations it empties are known before it runs: one by
+  // time may leave a conversation listed until it is in the file.
+  bool emptiedKnown;
+};
+
+class HistoryWaitingDeletion : public HistoryControls, public ::testing::WithParamInterface<WaitingDeletion> {};
+
+TEST_P(HistoryWaitingDeletion, IsLeftOutOfEveryAnswerBeforeItIsInTheFile) {
+  openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn early")),
+            said(kAnn, QStringLiteral("Ann"), kFirstDay + 1, QStringLiteral("zebracorn late"))});
+  ASSERT_TRUE(waitUntilIndexed());
+  const storage::Connection holder = connect();
+  ASSERT_EQ(holder.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+  GetParam().erase(store());
+  const QStringList left = texts(search(QStringLiteral("zebracorn")));
+  const QStringList lobby = texts(everyLine(kLobby, 10));
+  const QStringList ann = texts(everyLine(kAnn, 10));
+  // In no particular order: a list of names is.
+  const auto names = [](const QList<Conversation>& found) {
+    QStringList all;
+    for (const Conversation& c : found) all << c.server + u'/' + c.name;
+    all.sort();
+    return all;
+  };
+  const QStringList where = names(conversations());
+  EXPECT_EQ(storedLines(), 2) << "the file still holds both lines";
+  ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
+  close();  // the writer has written the deletion by the time it ends
+  open();
+  EXPECT_EQ(left, texts(search(QStringLiteral("zebracorn"))));
+  EXPECT_EQ(lobby, texts(everyLine(kLobby, 10)));
+  EXPECT_EQ(ann, texts(everyLine(kAnn, 10)));
+  if (GetParam().emptiedKnown) {
+    EXPECT_EQ(where, names(conversations()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryWaitingDeletion,
+    ::testing::Values(WaitingDeletion{"OneConversation", [](history::HistoryStore& s) { s.forget(kLobby); }, true},
+                      WaitingDeletion{"Everything", [](history::HistoryStore& s) { s.forgetAll(); }, true},
+                      WaitingDeletion{"WhatIsOlder", [](history::HistoryStore& s) { s.forgetShownBefore(kFirstDay); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryControls, ForgettingWhatIsOlderOverwritesItAndKeepsTheRest) {
   openWith({said(kLobby, QStringLiteral("Ann"), kFirstDay - 1, QStringLiteral("zebracorn")),

@@ -14,13 +14,28 @@
 #include <thread>
 
 namespace yarnek::test {
+namespace {
+
+// The same tests run at once on the offscreen platform, on X11 and on
+// Wayland; each run gives its own second octet in YARNEK_LOOPBACK_NET, so
+// one run's client never reaches another run's server on the same address.
+QString onThisRunsNetwork(const QString& address) {
+  bool given = false;
+  const int net = qEnvironmentVariableIntValue("YARNEK_LOOPBACK_NET", &given);
+  QStringList octets = address.split(u'.');
+  if (!given || octets.size() != 4 || octets[0] != QLatin1String("127")) return address;
+  octets[1] = QString::number(net);
+  return octets.join(u'.');
+}
+
+}  // namespace
 
 LiveClient::LiveClient(const QString& address, bool listen, RetrySchedule retry)
-    : address_(address),
-      server_(address),
+    : address_(onThisRunsNetwork(address)),
+      server_(address_),
       client_(ClientFolders{folder_.path(), folder_.path() + QStringLiteral("/user-data")}, QStringLiteral("127.0.0.1"),
               qtui::QtSocket::kDefaultConnectTimeout, qtui::DeadConnectionTimes{}, retry) {
-  if (listen && !server_.listen()) ADD_FAILURE() << "cannot listen on " << address.toStdString() << ": "
+  if (listen && !server_.listen()) ADD_FAILURE() << "cannot listen on " << address_.toStdString() << ": "
                                                   << server_.errorString().toStdString();
 }
 

@@ -206,7 +206,7 @@ TEST(Login, ClosingTheLoginWindowSavesTheFieldsAndEndsTheProgramWithEveryWindow)
   EXPECT_TRUE(app.server().waitForDisconnect());
   EXPECT_EQ(app.server().received(), QByteArray());  // no window's leaving ran
   EXPECT_EQ(readFile(app.programFolder() + QStringLiteral("/Log.dat")),
-            QByteArray("Nick=Ann\r\nServ=127.0.0.66\r\n"));
+            QByteArray("Nick=Ann\r\nServ=") + app.address().toLatin1() + QByteArray("\r\n"));
 }
 
 }  // namespace

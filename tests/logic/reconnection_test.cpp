@@ -7,7 +7,10 @@
 #include "client/retry_schedule.h"
 #include "client_fixture.h"
 
+#include "login/known_servers.h"
+
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -496,6 +499,98 @@ TEST_F(ClientTest, ARoomMessageAfterTheUsersOwnLoginConnectsAgainIsWrittenAsNotS
   typeAndPressEnter("after");
   EXPECT_EQ(socket.sent(), QStringList());
   EXPECT_TRUE(transcript().endsWith("me: after\r\n" + notices::MessageNotSent + "\r\n"));
+}
+
+}  // namespace
+}  // namespace yarnek::test
+
+namespace yarnek::test {
+namespace {
+
+// Logged in over TLS to a server the authorities vouched for, then lost.
+struct SecureClientLost {
+  SecureClientLost() {
+    toolkit.userDataDir = folder.path();
+    client.start();
+    toolkit.login().nick.type(QStringLiteral("me"));
+    toolkit.login().server.type(QStringLiteral("tls://chat.example.org"));
+    toolkit.sinks().login->loginClicked();
+    socket.presentCertificate(certificate("A", true));
+    socket.arrive(roomListPacket(QStringLiteral("Lobby (1)/")));
+    toolkit.login().hide();  // the user went on to another window
+    socket.dropConnection();
+    socket.clearSent();
+  }
+
+  static ui::ServerCertificate certificate(const char* key, bool vouchedFor) {
+    ui::ServerCertificate shown;
+    shown.host = QStringLiteral("chat.example.org");
+    shown.publicKeyDigest = QByteArray(32, key[0]);
+    shown.fingerprint = QString::fromLatin1(key);
+    shown.vouchedFor = vouchedFor;
+    return shown;
+  }
+
+  QTemporaryDir folder;
+  fake::FakeToolkit toolkit;
+  fake::FakeSocket socket{toolkit.log};
+  ChatClient client{toolkit, socket, ClientSettings{.defaultServer = QStringLiteral("127.0.0.1"), .chance = [] { return 0.5; }}};
+};
+
+// What the server shows on coming back, and what the user is then told:
+// never over what they are typing, only once they come to the login window.
+TEST(ReconnectingSecurely, ACertificateQuestionOrRefusalWaitsUntilTheUserComesToTheLoginWindow) {
+  const struct {
+    const char* name;
+    bool pinnedBefore;
+    bool vouchedFor;
+    const char* told;  // the call the user's coming to the login window makes
+  } cases[] = {
+      {"a certificate no longer vouched for", false, false, "CertificateDialog="},
+      {"a pinned server's changed key", true, true, "MsgBox="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SecureClientLost lost;
+    if (c.pinnedBefore) {
+      ASSERT_TRUE(KnownServers(KnownServers::filePath(lost.folder.path()))
+                      .remember({QStringLiteral("chat.example.org"), QByteArray(32, 'Z')}));
+    }
+    lost.toolkit.advanceClock(31s);
+    ASSERT_EQ(lost.toolkit.log.matching(QStringLiteral("Ws.Connect")).back(),
+              QStringLiteral("Ws.ConnectSecurely=chat.example.org:5106"));
+    lost.socket.presentCertificate(SecureClientLost::certificate("B", c.vouchedFor));
+    EXPECT_EQ(lost.toolkit.log.matching(QString::fromLatin1(c.told)), QStringList()) << "nothing pops up by itself";
+    EXPECT_TRUE(lost.toolkit.login().isVisible()) << "the login window is there to come to";
+    EXPECT_FALSE(lost.toolkit.login().isActive());
+    EXPECT_EQ(lost.socket.sent(), QStringList());
+
+    lost.toolkit.certificateAnswers = {true};
+    lost.toolkit.userActivates(lost.toolkit.login());
+    EXPECT_EQ(lost.toolkit.log.matching(QString::fromLatin1(c.told)).size(), 1);
+    EXPECT_EQ(lost.socket.sent().size(), c.pinnedBefore ? 0 : 1) << "the Login goes out only once trusted";
+    lost.toolkit.userActivates(lost.toolkit.login());
+    EXPECT_EQ(lost.toolkit.log.matching(QString::fromLatin1(c.told)).size(), 1) << "told once";
+  }
+}
+
+TEST(ReconnectingSecurely, AChangedKeyRefusesEveryAttemptButIsToldOnceUntilTheUsersNextLogin) {
+  SecureClientLost lost;
+  ASSERT_TRUE(KnownServers(KnownServers::filePath(lost.folder.path()))
+                  .remember({QStringLiteral("chat.example.org"), QByteArray(32, 'Z')}));
+  lost.toolkit.userActivates(lost.toolkit.login());  // the user is there: told at once
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    lost.toolkit.advanceClock(31s);
+    lost.socket.presentCertificate(SecureClientLost::certificate("B", true));
+    EXPECT_EQ(lost.toolkit.login().status.panelText(1), QStringLiteral("Connection Error"));
+  }
+  EXPECT_EQ(lost.toolkit.log.matching(QStringLiteral("MsgBox=")).size(), 1);
+  EXPECT_EQ(lost.socket.sent(), QStringList());
+
+  lost.toolkit.sinks().login->loginClicked();
+  lost.socket.presentCertificate(SecureClientLost::certificate("B", true));
+  EXPECT_EQ(lost.toolkit.log.matching(QStringLiteral("MsgBox=")).size(), 2) << "the user's own Login is answered";
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "protocol/protocol_test_support.h"
 #include "fake/fake_socket.h"
 #include "fake/fake_toolkit.h"
+#include "login/known_servers.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +383,193 @@ TEST_F(SessionTest, SessionDestroyedWhileAHandlerWaitsInASend) {
 
   socket.arrive(roomList(u"Late/"));  // nobody listens any more
   EXPECT_EQ(receiver.calls, QStringList());
+}
+
+// A server that speaks TLS, as the socket reports its certificate; the
+// user's data folder is the test's own, where the known servers are kept.
+class SecureSessionTest : public SessionTest {
+ protected:
+  SecureSessionTest() {
+    toolkit.userDataDir = folder.path();
+    login().server.type(QStringLiteral("tls://Chat.Example.org"));
+  }
+
+  static ui::ServerCertificate certificate(const char* key, bool vouchedFor) {
+    ui::ServerCertificate shown;
+    shown.host = QStringLiteral("Chat.Example.org");
+    shown.publicKeyDigest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    shown.fingerprint = QStringLiteral("AB:CD:") + QString::fromLatin1(key);
+    shown.validFrom = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    shown.validUntil = QDateTime(QDate(2027, 12, 31), QTime(0, 0), Qt::UTC);
+    shown.vouchedFor = vouchedFor;
+    shown.problems = vouchedFor ? QString() : QStringLiteral("The certificate is self-signed, and untrusted");
+    return shown;
+  }
+
+  // The user's Login, the handshake done, the certificate shown; the dialog
+  // (if any) answered with `answers`.
+  void loginShowing(const ui::ServerCertificate& shown, std::deque<bool> answers = {}) {
+    toolkit.certificateAnswers = std::move(answers);
+    events().loginClicked();
+    socket.presentCertificate(shown);
+  }
+
+  // Runs `action` while the certificate dialog of the next Login is open:
+  // the Login's pause comes first.
+  void duringTheDialog(std::function<void()> action) {
+    toolkit.duringNextPump([this, action = std::move(action)] { toolkit.duringNextPump(action); });
+  }
+
+  KnownServers known() const { return KnownServers(KnownServers::filePath(folder.path())); }
+  QStringList dialogs() const { return toolkit.log.matching(QStringLiteral("CertificateDialog=")); }
+  QStringList messages() const { return toolkit.log.matching(QStringLiteral("MsgBox=")); }
+
+  QTemporaryDir folder;
+};
+
+TEST_F(SecureSessionTest, TlsSchemeConnectsSecurelyToTheHostOnTheServicePort) {
+  events().loginClicked();
+  EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.Connect")), QStringList{"Ws.ConnectSecurely=Chat.Example.org:5106"});
+  EXPECT_EQ(session->server(), QStringLiteral("tls://Chat.Example.org")) << "kept as typed";
+}
+
+// What becomes of a certificate, by what the client knew of the server before.
+TEST_F(SecureSessionTest, ACertificateIsTrustedAskedAboutOrRefusedByWhatIsKnownOfTheServer) {
+  enum class Outcome { Silent, Asked, Refused };
+  const struct {
+    const char* name;
+    std::optional<const char*> pinned;  // nullptr: known, the authorities vouched; nothing: unknown
+    bool vouchedFor;
+    const char* key;
+    Outcome outcome;
+  } cases[] = {
+      {"unknown, vouched for", std::nullopt, true, "A", Outcome::Silent},
+      {"unknown, self-signed", std::nullopt, false, "A", Outcome::Asked},
+      {"vouched for before, now not", nullptr, false, "A", Outcome::Asked},
+      {"pinned, same key", "A", false, "A", Outcome::Silent},
+      {"pinned, another key", "A", false, "B", Outcome::Refused},
+      {"pinned, another key the authorities vouch for", "A", true, "B", Outcome::Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir fresh;
+    toolkit.userDataDir = fresh.path();
+    toolkit.log.clear();
+    socket.clearSent();
+    KnownServers before(KnownServers::filePath(fresh.path()));
+    if (c.pinned) {
+      const QByteArray pin = *c.pinned ? QCryptographicHash::hash(*c.pinned, QCryptographicHash::Sha256) : QByteArray();
+      ASSERT_TRUE(before.remember({QStringLiteral("chat.example.org"), pin}));
+    }
+    loginShowing(certificate(c.key, c.vouchedFor), {true});
+    EXPECT_EQ(dialogs().size(), c.outcome == Outcome::Asked ? 1 : 0);
+    if (c.outcome == Outcome::Refused) {
+      EXPECT_EQ(socket.sent(), QStringList()) << "nothing reaches a server whose key changed";
+      EXPECT_EQ(status(), QStringLiteral("Connection Error"));
+      ASSERT_EQ(messages().size(), 1);
+      EXPECT_TRUE(messages()[0].contains(u"different key")) << messages()[0].toStdString();
+      EXPECT_TRUE(messages()[0].contains(u"--forget-server chat.example.org"));
+      EXPECT_EQ(before.find(QStringLiteral("chat.example.org"))->pinned,
+                QCryptographicHash::hash("A", QCryptographicHash::Sha256))
+          << "the pin stays";
+    } else {
+      EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+      EXPECT_EQ(status(), QStringLiteral("Connected"));
+      EXPECT_EQ(messages(), QStringList());
+      ASSERT_TRUE(before.find(QStringLiteral("chat.example.org")));
+    }
+  }
+}
+
+TEST_F(SecureSessionTest, NothingIsSentWhileTheDialogAsksAndTheAnswerIsPinnedForLaterConnects) {
+  bool sendableDuringTheDialog = true;
+  duringTheDialog([&] {
+    sendableDuringTheDialog = session->SendToServer(kProbeReply) || socket.state() == ui::Socket::StateConnected;
+  });
+  loginShowing(certificate("A", false), {true});
+  EXPECT_FALSE(sendableDuringTheDialog);
+  ASSERT_EQ(dialogs().size(), 1);
+  const QString question = dialogs()[0];
+  for (const char* words : {"Chat.Example.org", "AB:CD:A", "self-signed", "1 January 2026", "31 December 2027"})
+    EXPECT_TRUE(question.contains(QLatin1String(words))) << words << " in " << question.toStdString();
+  EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+  EXPECT_EQ(toolkit.secureSession, QStringLiteral("Encrypted connection to Chat.Example.org\nCertificate SHA-256: AB:CD:A"));
+
+  socket.clearSent();
+  loginShowing(certificate("A", false));  // no answer left: a dialog now would decline
+  EXPECT_EQ(dialogs().size(), 1) << "asked once";
+  EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+}
+
+TEST_F(SecureSessionTest, DecliningEndsTheAttemptAndPinsNothing) {
+  loginShowing(certificate("A", false), {false});
+  EXPECT_EQ(dialogs().size(), 1);
+  EXPECT_EQ(socket.sent(), QStringList());
+  EXPECT_EQ(socket.state(), 0);
+  EXPECT_EQ(status(), QStringLiteral("Connection Error"));
+  EXPECT_EQ(listener.failed, 1);
+  EXPECT_FALSE(known().find(QStringLiteral("chat.example.org")));
+  EXPECT_EQ(toolkit.secureSession, std::nullopt);
+}
+
+// The server may drop a held connection (its login timeout) while the user
+// compares the fingerprint: a trusting answer makes the attempt again, which
+// the pinned key now lets through; a declining one ends it.
+TEST_F(SecureSessionTest, AConnectionThatEndsWhileTheDialogAsksIsMadeAgainOnlyIfTrusted) {
+  for (const bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "trusted" : "declined");
+    QTemporaryDir fresh;
+    toolkit.userDataDir = fresh.path();
+    toolkit.log.clear();
+    listener.failed = 0;
+    duringTheDialog([&] { socket.dropConnection(); });
+    loginShowing(certificate("A", false), {trusted});
+    EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.TrustCertificate")), QStringList());
+    EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.ConnectSecurely")).size(), trusted ? 2 : 1);
+    EXPECT_EQ(listener.failed, trusted ? 0 : 1);
+    EXPECT_EQ(status(), trusted ? QStringLiteral("Connecting") : QStringLiteral("Connection Error"));
+    EXPECT_EQ(KnownServers(KnownServers::filePath(fresh.path())).find(QStringLiteral("chat.example.org")).has_value(),
+              trusted);
+    if (!trusted) continue;
+    socket.presentCertificate(certificate("A", false));
+    EXPECT_EQ(dialogs().size(), 1) << "not asked again";
+    EXPECT_EQ(socket.sent(), QStringList{kLoginBob});
+  }
+}
+
+TEST_F(SecureSessionTest, AServerThatSpokeTlsIsNotTalkedToInPlainTextUntilForgotten) {
+  loginShowing(certificate("A", true));
+  socket.clearSent();
+  for (const char* plain : {"chat.example.org", " CHAT.example.org "}) {
+    SCOPED_TRACE(plain);
+    toolkit.log.clear();
+    login().server.type(QString::fromLatin1(plain));
+    events().loginClicked();
+    EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.Connect")), QStringList()) << "no plain connect at all";
+    EXPECT_EQ(status(), QStringLiteral("Connection Error"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(u"tls://chat.example.org")) << messages()[0].toStdString();
+    EXPECT_EQ(toolkit.secureSession, std::nullopt) << "the lock left with the secure session";
+  }
+  EXPECT_EQ(listener.failed, 2);
+
+  ASSERT_TRUE(known().forget(QStringLiteral("chat.example.org")));
+  toolkit.log.clear();
+  events().loginClicked();
+  EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.Connect")), QStringList{"Ws.Connect= CHAT.example.org :5106"});
+}
+
+TEST_F(SecureSessionTest, ReconnectingGoesOverTlsAndTakesThePinnedKeySilently) {
+  loginShowing(certificate("A", false), {true});
+  session->loginAnswered();
+  socket.dropConnection();
+  toolkit.log.clear();
+  session->reconnect();
+  EXPECT_EQ(toolkit.log.matching(QStringLiteral("Ws.Connect")), QStringList{"Ws.ConnectSecurely=Chat.Example.org:5106"});
+  socket.presentCertificate(certificate("A", false));
+  EXPECT_EQ(dialogs(), QStringList());
+  EXPECT_EQ(socket.sent().size(), 2);
+  EXPECT_EQ(socket.sent().back(), kLoginBob);
 }
 
 }  // namespace

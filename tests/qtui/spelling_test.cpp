@@ -6,7 +6,9 @@
 #include "ui/qt/spelling/spell_checker.h"
 #include "ui/qt/spelling/spell_highlighter.h"
 #include "ui/qt/spelling/spelling_menu.h"
+#include "ui/qt/windows/keyboard_context_menu.h"
 
+#include "active_window.h"
 #include "context_menu.h"
 #include "qt_printers.h"
 
@@ -160,6 +162,47 @@ TEST_F(Spelling, TheContextMenuOffersSuggestionsAndAddsToTheDictionary) {
 
   // A word spelt right has no suggestions, only the usual entries.
   EXPECT_FALSE(rightClickOn(1, QStringLiteral("mnuAddToDictionary")));
+}
+
+// From the keyboard the menu is the one a right click opens on the word at
+// the caret, its first entry active: on a misspelt word the first
+// suggestion (Enter takes it), else the box's own first entry; "Add to
+// Dictionary" is a Down away. (A word spelt right, selected: Cut is the
+// first entry the keyboard can pick, Undo having nothing to undo.)
+TEST_F(Spelling, ShiftF10AndTheMenuKeyOpenTheSpellingMenuAtTheCaret) {
+  installKeyboardContextMenus();
+  const struct {
+    const char* what;
+    test::MenuKey key;
+    int anchor;
+    int caret;
+    bool pick;
+    QString firstEntry;
+    QString textAfter;
+  } cases[] = {
+      {"Shift+F10 on a misspelt word", test::MenuKey::ShiftF10, 5, 5, true, QStringLiteral("mnuSpellSuggestion"),
+       QStringLiteral("we receive it")},
+      {"Menu on a misspelt word", test::MenuKey::Menu, 10, 10, true, QStringLiteral("mnuSpellSuggestion"),
+       QStringLiteral("we receive it")},
+      {"Shift+F10 on a word spelt right", test::MenuKey::ShiftF10, 11, 13, false, QStringLiteral("edit-cut"),
+       QStringLiteral("we recieve it")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPlainTextEdit box;
+    box.resize(400, 60);
+    offerSpelling(box, checker());
+    box.setPlainText(QStringLiteral("we recieve it"));
+    box.show();
+    ASSERT_TRUE(test::waitForActiveWindow(&box));
+    QTextCursor caret = box.textCursor();
+    caret.setPosition(c.anchor);
+    caret.setPosition(c.caret, QTextCursor::KeepAnchor);
+    box.setTextCursor(caret);
+    box.setFocus();
+    EXPECT_EQ(test::activeEntryOfKeyboardMenu(box, c.key, c.pick), c.firstEntry);
+    EXPECT_EQ(box.toPlainText(), c.textAfter);
+  }
 }
 
 // Only what the user composes is checked; the transcripts never are.

@@ -2,6 +2,7 @@
 
 #include "ui/qt/windows/clock_texts.h"
 #include "ui/qt/qt_toolkit.h"
+#include "ui/qt/windows/security_lock.h"
 
 #include "qt_printers.h"
 #include "wait_until.h"
@@ -9,7 +10,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +108,8 @@ struct ClosingSocket : ui::Socket {
   void setEvents(ui::SocketEvents*) override {}
   void close() override { ++closes; }
   void connectToServer(const QString&, const QString&) override {}
+  void connectSecurely(const QString&, const QString&) override {}
+  void trustCertificate() override {}
   int state() const override { return 0; }
   void sendData(const QString&) override {}
   QString getData() override { return {}; }
@@ -185,6 +190,81 @@ TEST(ClockTexts, TimeOfDayHasSecondsAndNoTimeZone) {
     text.replace(u' ', u'\u202f');  // CLDR versions differ in the space before AM/PM
     EXPECT_EQ(text, c.text) << c.locale;
   }
+}
+
+}  // namespace
+}  // namespace yarnek::qtui
+
+namespace yarnek::qtui {
+namespace {
+
+// Only the button that says so trusts a server's key: Enter and Escape by
+// habit, or the close box, decline.
+TEST(Toolkit, TheCertificateDialogTrustsOnlyByItsOwnButton) {
+  const struct {
+    const char* name;
+    void (*answer)(QMessageBox& box);
+    bool trusted;
+  } cases[] = {
+      {"Trust this server", [](QMessageBox& box) { box.findChild<QPushButton*>(QStringLiteral("cmdTrust"))->click(); },
+       true},
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+      {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+      {"close box", [](QMessageBox& box) { box.close(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtToolkit toolkit;
+    QString text;
+    whenDialogOpens([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      c.answer(*box);
+    });
+    EXPECT_EQ(toolkit.confirmCertificate(QStringLiteral("The server <b>x</b>\r\nAB:CD")), c.trusted);
+    EXPECT_EQ(text, QStringLiteral("The server <b>x</b>\nAB:CD"));
+  }
+}
+
+struct NoMessageEvents : ui::MessageWindowEvents {
+  void sendClicked() override {}
+  void sendBoxChanged() override {}
+  void sendBoxKeyDown(int&, int) override {}
+  void closed() override {}
+};
+
+QLabel* lockOf(ui::Window& window) {
+  return dynamic_cast<QWidget&>(window).findChild<QLabel*>(QString::fromLatin1(kSecurityLockName));
+}
+
+TEST(Toolkit, TheSecureSessionsLockIsInEveryWindowOpenOrOpenedLaterAndOnlyWhileItLasts) {
+  QtToolkit toolkit;
+  NoMessageEvents events;
+  ui::MessageView& before = toolkit.loadMessageWindow(events);
+  toolkit.chatWindow();
+  EXPECT_EQ(lockOf(toolkit.loginWindow()), nullptr) << "a plain session's windows have nothing new";
+  EXPECT_EQ(lockOf(before), nullptr);
+
+  toolkit.showSecureSession(QStringLiteral("Encrypted connection to <i>host</i>\nCertificate SHA-256: AB"));
+  ui::MessageView& after = toolkit.loadMessageWindow(events);
+  ui::RoomsView& rooms = toolkit.loadRoomsWindow();
+  for (ui::Window* window : std::initializer_list<ui::Window*>{&toolkit.loginWindow(), &toolkit.chatWindow(), &before,
+                                                                 &after, &rooms}) {
+    SCOPED_TRACE(window->caption().toStdString());
+    QLabel* lock = lockOf(*window);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(lock->isHidden());
+    EXPECT_EQ(lock->focusPolicy(), Qt::NoFocus) << "the tab order stays the design's";
+    EXPECT_TRUE(lock->toolTip().contains(u"&lt;i&gt;host&lt;/i&gt;<br>Certificate SHA-256: AB"))
+        << "the host shown as typed, never as markup: " << lock->toolTip().toStdString();
+    EXPECT_EQ(lock->accessibleName(), QStringLiteral("Encrypted connection"));
+  }
+
+  toolkit.showSecureSession(std::nullopt);
+  for (ui::Window* window : std::initializer_list<ui::Window*>{&toolkit.loginWindow(), &after, &rooms})
+    EXPECT_TRUE(lockOf(*window)->isHidden());
 }
 
 }  // namespace

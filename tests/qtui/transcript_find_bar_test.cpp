@@ -2,12 +2,15 @@
 // highlights, its count, Enter and Shift+Enter round the matches, a match in
 // a wrapped line, lines that arrive while it is open, and Esc.
 
+#include "ui/qt/transcript/transcript_colours.h"
 #include "ui/qt/transcript/transcript_find_bar.h"
 #include "ui/qt/transcript/transcript_view.h"
 
+#include "accessibility_bus.h"
 #include "transcript_clicks.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -120,6 +123,44 @@ TEST(TranscriptFindBar, HighlightsEveryMatchWhateverItsCaseAndTheCurrentOneApart
   EXPECT_EQ(w.count(), QStringLiteral("1 of 1"));
   EXPECT_TRUE(w.drawnOn({0, 13}, kCurrent));
   EXPECT_EQ(w.view->lines().lineText(0), QStringLiteral("alice: Hello <b>world</b>"));
+}
+
+// On a dark palette the text is drawn light, which would fade on the light
+// highlight: a match shows its text dark there, as on a light palette.
+TEST(TranscriptFindBar, AMatchOnADarkPaletteStillReadsOnItsHighlight) {
+  FindWindow w;
+  w.view->setSelBold(true);
+  w.view->setSelColor(ui::Blue);
+  w.view->setSelText(QStringLiteral("alice: "));
+  w.view->setSelBold(false);
+  w.view->setSelColor(ui::Black);
+  w.view->setSelText(QStringLiteral("hello\r\n"));
+  QPalette dark = w.window.palette();
+  const QColor base(0x23, 0x26, 0x29);
+  dark.setColor(QPalette::Base, base);
+  dark.setColor(QPalette::Text, QColor(0xef, 0xf0, 0xf1));
+  w.window.setPalette(dark);
+  w.find(QStringLiteral("ce: hel"));
+  ASSERT_EQ(w.count(), QStringLiteral("1 of 1"));
+
+  // The strongest contrast with the highlight in the middle of a character's
+  // cell, where the highlight lies under the whole of it.
+  const auto strongest = [&](TextPoint at) {
+    const QImage image = w.view->viewport()->grab().toImage();
+    const QPoint centre = test::characterCentre(*w.view, at);
+    const int left = test::beforeCharacter(*w.view, at).x();
+    const int quarter = QFontMetrics(w.view->font()).height() / 4;
+    double best = 1;
+    for (int x = left; x <= 2 * centre.x() - left; ++x)
+      for (int y = centre.y() - quarter; y <= centre.y() + quarter; ++y)
+        if (image.rect().contains(x, y)) best = std::max(best, contrastRatio(image.pixelColor(x, y), kCurrent));
+    return best;
+  };
+  EXPECT_TRUE(w.drawnOn({0, 8}, kCurrent));
+  EXPECT_GE(strongest({0, 8}), 3.0);  // the "h" of the message text
+  EXPECT_GE(strongest({0, 9}), 3.0);  // and its "e"
+  // Outside the match the background is the palette's, and the text is light on it.
+  EXPECT_TRUE(w.drawnOn({0, 11}, base));
 }
 
 TEST(TranscriptFindBar, EnterAndShiftEnterGoRoundTheMatches) {
@@ -251,6 +292,61 @@ TEST(TranscriptFindBar, EscClosesTheBarRemovesTheHighlightsAndGivesTheFocusBack)
   EXPECT_EQ(QApplication::focusWidget(), w.view);
   QTest::keyClick(w.view, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), w.compose);
+}
+
+// What a screen reader hears of the find box: its focus, with the name and
+// description it has then, and each change of its description.
+struct FindBoxHeard {
+  QStringList focused;       // "name | description"
+  QStringList descriptions;  // each change, in order
+};
+
+FindBoxHeard& findBoxHeard() {
+  static FindBoxHeard heard;
+  return heard;
+}
+
+void hearFindBox(QAccessibleEvent* event) {
+  if (!event->object() || event->object()->objectName() != QStringLiteral("txtFind")) return;
+  QAccessibleInterface* box = event->accessibleInterface();
+  if (event->type() == QAccessible::Focus)
+    findBoxHeard().focused << box->text(QAccessible::Name) + QStringLiteral(" | ") + box->text(QAccessible::Description);
+  if (event->type() == QAccessible::DescriptionChanged) findBoxHeard().descriptions << box->text(QAccessible::Description);
+}
+
+// Ctrl+F is heard as the focus coming to a box named by its label, and the
+// count as the box's description, once it is known: a long transcript is
+// counted a slice at a time, and "41+" after "12+" would be read out as it grows.
+TEST(TranscriptAnnouncements, TheFindBoxIsHeardByItsLabelWithTheCountOnceItIsKnown) {
+  AccessibilityBus bus;
+  ASSERT_TRUE(AccessibilityBus::listening()) << "Qt's accessibility did not come on";
+  findBoxHeard() = {};
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&hearFindBox);
+  QStringList counts;  // as the bar showed them once counted
+  {
+    QStringList lines;
+    for (int i = 0; i < 200000; ++i) lines << QStringLiteral("a cat");
+    FindWindow w(lines);
+    w.find(QStringLiteral("cat"));
+    ASSERT_TRUE(w.count().endsWith(QStringLiteral(" of 200000"))) << w.count().toStdString();
+    counts << w.count();
+    w.press(Qt::Key_Return);
+    counts << w.count();
+    w.press(Qt::Key_Backspace);
+    QTest::keyClick(w.box(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.box(), QStringLiteral("dog"));
+    w.settle();
+  }
+  QAccessible::installUpdateHandler(previous);
+  const FindBoxHeard& heard = findBoxHeard();
+  ASSERT_FALSE(heard.focused.isEmpty());
+  EXPECT_EQ(heard.focused.first(), QStringLiteral("Find: | "));
+  for (const QString& description : heard.descriptions)
+    EXPECT_FALSE(description.endsWith(u'+') || description.startsWith(u'\u2026')) << description.toStdString();
+  for (const QString& count : counts)
+    EXPECT_TRUE(heard.descriptions.contains(count)) << count.toStdString() << " in " << heard.descriptions.join(u',').toStdString();
+  ASSERT_FALSE(heard.descriptions.isEmpty());
+  EXPECT_EQ(heard.descriptions.last(), QStringLiteral("No matches"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // selection is announced, and each character has a place on the screen.
 
 #include "accessibility_bus.h"
+#include "context_menu.h"
+#include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/transcript/transcript_view.h"
 #include "wait_until.h"
 
@@ -281,6 +283,43 @@ TEST(TranscriptCaret, EachCharacterHasItsPlaceOnTheScreenAndThePlaceGivesItBack)
   EXPECT_LT(v.text->characterRect(CaretView::kLongAt).top(), v.text->characterRect(v.rowStart(1)).top());
   EXPECT_TRUE(v.text->characterRect(v.text->characterCount()).isEmpty());
   EXPECT_EQ(v.text->offsetAtPoint(v.view.mapToGlobal(QPoint(-50, -50))), -1);
+}
+
+// From the keyboard, the context menu opens where the caret is, with the
+// first entry there is to pick active: Copy once something is selected,
+// Select All before.
+TEST(TranscriptCaret, ShiftF10AndTheMenuKeyOpenTheMenuAtTheCaret) {
+  installKeyboardContextMenus();
+  const struct {
+    const char* what;
+    test::MenuKey key;
+    int anchor;
+    std::function<int(CaretView&)> caret;
+    QString active;
+  } cases[] = {
+      {"Shift+F10, nothing selected", test::MenuKey::ShiftF10, -1, [](CaretView&) { return 4; }, QStringLiteral("mnuSelectAll")},
+      {"Menu in a wrapped line's second row", test::MenuKey::Menu, -1, [](CaretView& v) { return v.rowStart(1) + 3; },
+       QStringLiteral("mnuSelectAll")},
+      {"Shift+F10 with a selection", test::MenuKey::ShiftF10, 0, [](CaretView& v) { return v.lastAt + 2; },
+       QStringLiteral("mnuCopy")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaretView v;
+    v.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v.view));
+    v.view.setFocus();
+    const int caret = c.caret(v);
+    v.view.selectOffsets(c.anchor < 0 ? caret : c.anchor, caret);
+    ASSERT_TRUE(test::waitUntil([&] { return !v.view.refreshPending(); }));
+    const QRect character = v.text->characterRect(caret);
+    ASSERT_FALSE(character.isEmpty());
+    QPoint shownAt;
+    EXPECT_EQ(test::activeEntryOfKeyboardMenu(v.view, c.key, false, &shownAt), c.active);
+    EXPECT_LE((shownAt - QPoint(character.left(), character.center().y())).manhattanLength(), 3)
+        << "the menu at " << shownAt.x() << "," << shownAt.y() << ", the caret at " << character.left() << ","
+        << character.center().y();
+  }
 }
 
 // Drawn as a thin line while the view has the focus, and not at all without

@@ -2,6 +2,7 @@
 // the offscreen platform; and the two parts it stands on, the compact line
 // store and the wrapped-row sums, against plain reference models.
 
+#include "ui/qt/transcript/transcript_colours.h"
 #include "ui/qt/transcript/transcript_lines.h"
 #include "ui/qt/transcript/transcript_view.h"
 #include "ui/qt/transcript/wrapped_rows.h"
@@ -11,6 +12,8 @@
 #include "transcript_runs.h"
 #include "wait_until.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -412,6 +415,92 @@ TEST(TranscriptView, ADoubleClickOnALinkSelectsAWordAndOpensItOnce) {
   EXPECT_EQ(line.copied(), QStringLiteral("example"));
 }
 
+// Enter opens the address the caret stands on, from before its first
+// character to after its last, as a click does; elsewhere, or with a
+// modifier held, it opens nothing.
+TEST(TranscriptView, EnterWithTheCaretOnALinkOpensIt) {
+  const qsizetype message = LinkLine::kNick.size() + 2;
+  const qsizetype www = message + LinkLine::kMessage.indexOf(u"www"), https = message + LinkLine::kMessage.indexOf(u"https");
+  const struct {
+    const char* what;
+    qsizetype caret;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QList<QUrl> opened;
+  } cases[] = {
+      {"before the first character", www, Qt::Key_Return, {}, {LinkLine::kWww}},
+      {"inside", www + 5, Qt::Key_Return, {}, {LinkLine::kWww}},
+      {"after the last character, the line's end", https + 19, Qt::Key_Return, {}, {LinkLine::kHttps}},
+      {"the keypad's Enter", https + 3, Qt::Key_Enter, Qt::KeypadModifier, {LinkLine::kHttps}},
+      {"on plain text between them", www - 2, Qt::Key_Return, {}, {}},
+      {"on the nickname", 1, Qt::Key_Return, {}, {}},
+      {"with Shift", www + 5, Qt::Key_Return, Qt::ShiftModifier, {}},
+      {"with Ctrl", www + 5, Qt::Key_Return, Qt::ControlModifier, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkLine line;
+    line.shown.view.selectOffsets(c.caret, c.caret);
+    QTest::keyClick(&line.shown.view, c.key, c.modifiers);
+    EXPECT_EQ(line.opened(), c.opened);
+  }
+}
+
+// A screen reader finds the addresses of the caret's line as links among
+// the transcript's children: named as they read, placed in its text, each
+// opening what a click opens; the same link stays the same child while the
+// caret is in its line, and the links go with the line the caret leaves.
+TEST(TranscriptView, TheLinksOfTheCaretsLineAreLinksToAScreenReader) {
+  LinkLine line;
+  TranscriptView& view = line.shown.view;
+  appendChatLine(view, QStringLiteral("bob"), QStringLiteral("no address here"), ui::Black);
+  QAccessibleInterface* transcript = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(transcript, nullptr);
+  const auto linksOf = [&] {
+    std::vector<QAccessibleInterface*> links;
+    for (int i = 0; i < transcript->childCount(); ++i) {
+      QAccessibleInterface* child = transcript->child(i);
+      if (child && child->role() == QAccessible::Link) links.push_back(child);
+    }
+    return links;
+  };
+
+  view.selectOffsets(2, 2);
+  const std::vector<QAccessibleInterface*> links = linksOf();
+  ASSERT_EQ(links.size(), 2u);
+  const struct {
+    QString name;
+    QUrl url;
+  } expected[] = {{QStringLiteral("www.example.com/a?b=1"), LinkLine::kWww},
+                  {QStringLiteral("https://example.org"), LinkLine::kHttps}};
+  for (size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(expected[i].name.toStdString());
+    QAccessibleInterface* link = links[i];
+    EXPECT_EQ(link->text(QAccessible::Name), expected[i].name);
+    EXPECT_EQ(link->parent(), transcript);
+    EXPECT_EQ(transcript->indexOfChild(link), transcript->childCount() - 2 + int(i));
+    QAccessibleHyperlinkInterface* hyperlink = link->hyperlinkInterface();
+    ASSERT_NE(hyperlink, nullptr);
+    EXPECT_EQ(hyperlink->anchorTarget(), expected[i].url.toString());
+    EXPECT_EQ(transcript->textInterface()->text(hyperlink->startIndex(), hyperlink->endIndex()), expected[i].name);
+    EXPECT_FALSE(link->rect().isEmpty());
+    QAccessibleActionInterface* action = link->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+  }
+  EXPECT_EQ(line.opened(), (QList<QUrl>{LinkLine::kWww, LinkLine::kHttps}));
+
+  view.selectOffsets(5, 5);
+  EXPECT_EQ(linksOf(), links) << "the same line's links are new children";
+  view.selectOffsets(view.textLength() - 2, view.textLength() - 2);
+  EXPECT_EQ(linksOf().size(), 0u) << "the line the caret left still offers its links";
+  view.selectOffsets(2, 2);
+  ASSERT_EQ(linksOf().size(), 2u);
+  view.setText(QString());
+  EXPECT_EQ(linksOf().size(), 0u) << "an emptied transcript still offers links";
+}
+
 TEST(TranscriptView, ThePointerIsAHandOverALinkOnly) {
   LinkLine line;
   const auto pointerAt = [&](QPoint at) {
@@ -487,6 +576,134 @@ TEST(TranscriptView, LinksAreUnderlinedInTheirRunsColourAndTheTextStaysAsItCame)
   EXPECT_EQ(copied->text(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   EXPECT_FALSE(copied->html().contains(QStringLiteral("<a"))) << copied->html().toStdString();
   EXPECT_FALSE(copied->html().contains(QStringLiteral("<b>"))) << copied->html().toStdString();
+}
+
+// --- dark desktops
+
+// A dark palette as desktops have them (Breeze Dark's colours), or what a
+// dark style sheet leaves: a dark background and the text still black.
+QPalette darkPalette(QColor base, QColor text) {
+  QPalette palette = QApplication::palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, base);
+    palette.setColor(group, QPalette::Window, base);
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::WindowText, text);
+  }
+  return palette;
+}
+
+// The application's palette for one test, and the one before it after.
+class ApplicationPalette {
+ public:
+  ApplicationPalette() : before_(QApplication::palette()) {}
+  ~ApplicationPalette() { QApplication::setPalette(before_); }
+  void set(const QPalette& palette) { QApplication::setPalette(palette); }
+
+ private:
+  QPalette before_;
+};
+
+TEST(TranscriptColours, LightBackgroundsKeepTheWritersColoursAndDarkOnesLightenThemUntilTheyRead) {
+  const QColor white(Qt::white), black(Qt::black);
+  const ui::Colour writers[] = {ui::Red, ui::Blue, ui::Green, 0x808080};
+  const struct {
+    const char* name;
+    QColor base;
+    QColor text;
+  } backgrounds[] = {
+      {"white", white, black},
+      {"off-white", QColor(0xef, 0xf0, 0xf1), QColor(0x23, 0x26, 0x29)},
+      {"black", black, white},
+      {"Breeze Dark", QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1)},
+      {"dark grey", QColor(0x35, 0x35, 0x35), QColor(0xdd, 0xdd, 0xdd)},
+      {"dark style sheet, black text", QColor(0x1e, 0x1e, 0x1e), black},
+  };
+  for (const auto& background : backgrounds) {
+    SCOPED_TRACE(background.name);
+    const TranscriptColours colours(darkPalette(background.base, background.text));
+    const bool dark = background.base.lightness() < 128;
+    EXPECT_EQ(colours.darkBackground(), dark);
+    // The text itself is the palette's, unless that would not show at all.
+    const QColor text = colours.shown(ui::Black);
+    EXPECT_GE(contrastRatio(text, background.base), 4.5) << text.name().toStdString();
+    if (contrastRatio(background.text, background.base) >= 4.5) {
+      EXPECT_EQ(text, background.text);
+    }
+    // Earlier lines are dimmer than the text, but they read; the palette
+    // here leaves the placeholder colour at the light palette's.
+    const QColor muted = colours.muted();
+    const QColor mutedOnBase = QColor::fromRgbF(
+        float(muted.redF() * muted.alphaF() + background.base.redF() * (1 - muted.alphaF())),
+        float(muted.greenF() * muted.alphaF() + background.base.greenF() * (1 - muted.alphaF())),
+        float(muted.blueF() * muted.alphaF() + background.base.blueF() * (1 - muted.alphaF())));
+    EXPECT_GE(contrastRatio(mutedOnBase, background.base), 3.0) << muted.name().toStdString();
+    EXPECT_LT(contrastRatio(mutedOnBase, background.base), contrastRatio(text, background.base));
+    for (const ui::Colour colour : writers) {
+      const QColor stored = storedColour(colour), shown = colours.shown(colour);
+      SCOPED_TRACE(stored.name().toStdString() + " shown as " + shown.name().toStdString());
+      if (!dark) {
+        EXPECT_EQ(shown, stored);
+        continue;
+      }
+      EXPECT_GE(contrastRatio(shown, background.base), 4.5);
+      EXPECT_GE(shown.lightness(), stored.lightness());
+      // The same colour, lighter: its hue and saturation stay.
+      EXPECT_EQ(shown.hslHue(), stored.hslHue());
+      EXPECT_NEAR(shown.hslSaturation(), stored.hslSaturation(), 3);
+      // No lighter than it must be: on a dark background a colour that read
+      // already is drawn as written.
+      if (contrastRatio(stored, background.base) >= 4.5) {
+        EXPECT_EQ(shown, stored);
+      }
+    }
+  }
+}
+
+TEST(TranscriptView, UnderADarkPaletteItIsDarkAndLegibleWhileWhatIsKeptAndCopiedStaysAsWritten) {
+  ApplicationPalette palette;
+  ShownView shown;
+  shown.view.setSelColor(ui::Green);
+  shown.view.setSelText(QStringLiteral("  You have entered "));
+  shown.view.setSelColor(ui::Black);
+  shown.view.setSelText(QStringLiteral("Lobby\r\n"));
+  appendChatLine(shown.view, QStringLiteral("alice"), QStringLiteral("hi"), ui::Blue);
+  appendChatLine(shown.view, QStringLiteral("me"), QStringLiteral("ok"), ui::Red);
+  ASSERT_TRUE(shown.settled());
+  // Laid out first under the light palette, with the writers' colours.
+  EXPECT_EQ(drawnParts(shown.view, 1).front().colour, QColor(0, 0, 255));
+
+  const QColor base(0x23, 0x26, 0x29), text(0xef, 0xf0, 0xf1);
+  palette.set(darkPalette(base, text));
+  ASSERT_TRUE(test::waitUntil([&] { return shown.view.palette().color(QPalette::Base) == base; }));
+  QCoreApplication::processEvents();
+  for (qsizetype line = 0; line < 3; ++line) {
+    for (const DrawnPart& part : drawnParts(shown.view, line)) {
+      SCOPED_TRACE(part.text.toStdString() + " " + part.colour.name().toStdString());
+      EXPECT_GE(contrastRatio(part.colour, base), 4.5);
+    }
+  }
+  EXPECT_EQ(drawnParts(shown.view, 0).back().colour, text);  // the message text
+  // What the screen shows: the background is the palette's, not a white box.
+  const QImage drawn = shown.view.viewport()->grab().toImage();
+  EXPECT_EQ(QColor(drawn.pixel(drawn.width() - 2, drawn.height() - 2)), base);
+
+  // Kept and copied as written.
+  EXPECT_EQ(styledRunsOf(shown.view.lines()), (std::vector<StyledRun>{
+                                                  {QStringLiteral("  You have entered "), false, ui::Green},
+                                                  {QStringLiteral("Lobby\r\n"), false, ui::Black},
+                                                  {QStringLiteral("alice: "), true, ui::Blue},
+                                                  {QStringLiteral("hi\r\n"), false, ui::Black},
+                                                  {QStringLiteral("me: "), true, ui::Red},
+                                                  {QStringLiteral("ok\r\n"), false, ui::Black},
+                                              }));
+  QTest::keySequence(&shown.view, QKeySequence(QKeySequence::SelectAll));
+  const QMimeData* copied = copyWith(shown.view, QKeySequence::Copy);
+  ASSERT_NE(copied, nullptr);
+  const QString html = copied->html();
+  for (const char* colour : {"color:#008000;", "color:#0000ff;", "color:#ff0000;", "color:#000000;"})
+    EXPECT_TRUE(html.contains(QLatin1String(colour))) << colour << " in " << html.toStdString();
+
 }
 
 TEST(TranscriptView, AHundredThousandLinesAreAllKeptAndOnlyTheShownAreLaidOut) {

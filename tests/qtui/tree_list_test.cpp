@@ -3,10 +3,14 @@
 
 #include "ui/qt/windows/flat_tree_list.h"
 
+#include "active_window.h"
 #include "context_menu.h"
 #include "qt_printers.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,87 @@ TEST(TreeList, TheContextMenuOffersTheDoubleClickOnTheNodeUnderThePointer) {
 
   EXPECT_TRUE(test::pickInContextMenu(widget, widget.item(1), QStringLiteral("mnuSendMessage")));
   EXPECT_EQ(selectedWhenRaised, std::optional<QString>(QStringLiteral("bob")));
+}
+
+// A list in a window, after a button the keyboard comes from.
+struct ListInAWindow {
+  ListInAWindow() {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(widget);
+    widget->offerInContextMenu(QStringLiteral("mnuSendMessage"), QStringLiteral("&Send Message"));
+    widget->setDoubleClickHandler([this] { raisedOn << list.selectedItem().value_or(QStringLiteral("(none)")); });
+    for (const char* nickname : {"amy", "bob", "cy"}) list.add(QString::fromLatin1(nickname));
+    window.show();
+  }
+  bool active() { return test::waitForActiveWindow(&window); }
+
+  QWidget window;
+  QPushButton* before = new QPushButton(QStringLiteral("before"));
+  FlatListWidget* widget = new FlatListWidget;
+  QtTreeList list{widget};
+  QStringList raisedOn;
+};
+
+// The keyboard arriving in a list selects the entry it stands on, so that
+// Enter acts on it and Down goes to the next one; a click decides for itself.
+TEST(TreeList, TheKeyboardArrivingSelectsTheCurrentEntry) {
+  const struct {
+    const char* what;
+    std::function<void(ListInAWindow&)> arrive;
+    std::optional<QString> selected;
+  } cases[] = {
+      {"Tab, nothing current yet", [](ListInAWindow& l) { QTest::keyClick(l.before, Qt::Key_Tab); }, QStringLiteral("amy")},
+      {"Tab back to an entry made current before",
+       [](ListInAWindow& l) {
+         l.widget->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+         l.before->setFocus();
+         QTest::keyClick(l.before, Qt::Key_Tab);
+       },
+       QStringLiteral("cy")},
+      {"Tab keeps a selection there is",
+       [](ListInAWindow& l) {
+         l.widget->item(1)->setSelected(true);
+         QTest::keyClick(l.before, Qt::Key_Tab);
+       },
+       QStringLiteral("bob")},
+      {"a click on the space below the entries",
+       [](ListInAWindow& l) { QTest::mouseClick(l.widget->viewport(), Qt::LeftButton, {}, QPoint(5, l.widget->viewport()->height() - 2)); },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListInAWindow l;
+    ASSERT_TRUE(l.active());
+    l.before->setFocus();
+    c.arrive(l);
+    ASSERT_TRUE(l.widget->hasFocus());
+    EXPECT_EQ(l.list.selectedItem(), c.selected);
+  }
+
+  ListInAWindow l;
+  ASSERT_TRUE(l.active());
+  l.before->setFocus();
+  QTest::keyClick(l.before, Qt::Key_Tab);
+  QTest::keyClick(l.widget, Qt::Key_Return);
+  QTest::keyClick(l.widget, Qt::Key_Down);
+  QTest::keyClick(l.widget, Qt::Key_Return);
+  EXPECT_EQ(l.raisedOn, (QStringList{"amy", "bob"}));
+}
+
+// Shift+F10 and the Menu key open the menu a right click opens, on the
+// selected entry, with its entry active: Enter picks it.
+TEST(TreeList, ShiftF10AndTheMenuKeyOpenTheContextMenuWithItsEntryActive) {
+  for (const auto key : {test::MenuKey::ShiftF10, test::MenuKey::Menu}) {
+    SCOPED_TRACE(key == test::MenuKey::Menu ? "Menu" : "Shift+F10");
+    ListInAWindow l;
+    ASSERT_TRUE(l.active());
+    l.before->setFocus();
+    QTest::keyClick(l.before, Qt::Key_Tab);
+    QTest::keyClick(l.widget, Qt::Key_Down);
+    EXPECT_EQ(test::activeEntryOfKeyboardMenu(*l.widget, key, true), QStringLiteral("mnuSendMessage"));
+    EXPECT_EQ(l.raisedOn, QStringList{"bob"});
+  }
 }
 
 }  // namespace

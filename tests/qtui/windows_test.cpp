@@ -11,6 +11,10 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -188,6 +192,105 @@ TEST_F(WindowsTest, WindowsAndControlsCarryTheirDesignNamesAndCaptions) {
   EXPECT_EQ(toolkit.chatWindow().caption(), room);
   toolkit.chatWindow().show();
   EXPECT_EQ(chat->windowHandle()->title(), room);
+}
+
+// Whether a control shows its whole caption in its place, by what Qt itself
+// says such a control needs.
+bool readsWhole(const QWidget& control) {
+  const QFontMetrics metrics = control.fontMetrics();
+  if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+    const QSize text = metrics.size(0, label->text());
+    return text.width() <= label->contentsRect().width() && text.height() <= label->contentsRect().height();
+  }
+  if (const auto* box = qobject_cast<const QCheckBox*>(&control)) return box->sizeHint().width() <= box->width();
+  if (const auto* frame = qobject_cast<const QGroupBox*>(&control))
+    return frame->minimumSizeHint().width() <= frame->width();
+  if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+    const QSize text = metrics.size(Qt::TextShowMnemonic, button->text());
+    const int frameWidth = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return text.width() + 2 * frameWidth <= button->width() && text.height() + 2 * frameWidth <= button->height();
+  }
+  ADD_FAILURE() << "not a captioned control: " << control.objectName().toStdString();
+  return false;
+}
+
+// The style for one test, and the one before it after.
+class ApplicationStyle {
+ public:
+  ApplicationStyle() : before_(QApplication::style()->name()) {}
+  ~ApplicationStyle() { QApplication::setStyle(before_); }
+  void set(const QString& name) { ASSERT_NE(QApplication::setStyle(name), nullptr) << name.toStdString(); }
+
+ private:
+  QString before_;
+};
+
+TEST_F(WindowsTest, EveryCaptionReadsWholeInItsFixedSizeWhateverTheStyleAndTheFont) {
+  ApplicationStyle style;
+  style.set(QStringLiteral("Windows"));
+  struct Window {
+    QWidget* widget;
+    QStringList captions;
+  };
+  const Window windows[] = {
+      {widgetOf(toolkit.loginWindow()),
+       {"fraLogin", "Label1", "lblNick", "lblServer", "chkRemember", "cmdCancel", "cmdLogin", "cyk"}},
+      {widgetOf(toolkit.loadRoomsWindow()), {"fraRooms", "cmdCreate"}},
+      {widgetOf(toolkit.chatWindow()), {"cmdSend"}},
+      {widgetOf(toolkit.loadMessageWindow(messageEvents)), {"cmdSend"}},
+  };
+  const auto captionSizes = [&] {
+    std::vector<double> sizes;
+    for (const Window& w : windows)
+      for (const QString& name : w.captions) sizes.push_back(w.widget->findChild<QWidget*>(name)->font().pointSizeF());
+    return sizes;
+  };
+  const auto expectAllWhole = [&](const char* when) {
+    for (const Window& w : windows) {
+      for (const QString& name : w.captions) {
+        const QWidget* control = w.widget->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_TRUE(readsWhole(*control)) << when << ": " << w.widget->objectName().toStdString() << "."
+                                          << name.toStdString() << " in " << control->font().toString().toStdString();
+      }
+    }
+  };
+  std::vector<QSize> sizes;
+  for (const Window& w : windows) {
+    w.widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.widget));
+    sizes.push_back(w.widget->size());
+  }
+  const QFont designFont = windows[0].widget->font();
+  expectAllWhole("as designed");
+  const std::vector<double> designSizes = captionSizes();
+
+  // Wide fonts, as a desktop without Tahoma's look-alikes falls back to, and
+  // Fusion, whose buttons and check boxes take more room.
+  const struct {
+    const char* family;
+    double points;
+  } fonts[] = {{"DejaVu Sans", 8.25}, {"DejaVu Sans Mono", 8.25}, {"DejaVu Sans", 9.75}};
+  for (const auto& f : fonts) {
+    QFont wide(QString::fromLatin1(f.family));
+    wide.setPointSizeF(f.points);
+    for (const Window& w : windows) w.widget->setFont(wide);
+    const std::string font = wide.toString().toStdString();
+    expectAllWhole(("Windows style, " + font).c_str());
+    style.set(QStringLiteral("Fusion"));
+    expectAllWhole(("Fusion, " + font).c_str());
+    // Only what would be cut is made smaller: "Nickname:" has room to spare,
+    // and what a frame holds keeps the window's font whatever its title takes.
+    for (const auto& [window, control] : {std::pair{windows[0].widget, "lblNick"}, std::pair{windows[0].widget, "txtNick"},
+                                          std::pair{windows[1].widget, "lstRooms"}})
+      EXPECT_EQ(window->findChild<QWidget*>(control)->font().pointSizeF(), f.points) << control << " in " << font;
+    style.set(QStringLiteral("Windows"));
+  }
+  // The windows keep their sizes throughout, and once the font is the
+  // design's again, so are the captions' fonts.
+  for (const Window& w : windows) w.widget->setFont(designFont);
+  EXPECT_EQ(captionSizes(), designSizes);
+  for (size_t i = 0; i < std::size(windows); ++i) EXPECT_EQ(windows[i].widget->size(), sizes[i]);
 }
 
 TEST_F(WindowsTest, LoginKeyboardOrderAndNoDefaultButton) {

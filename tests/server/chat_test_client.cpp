@@ -6,6 +6,9 @@
 #include "protocol/windows1252.h"
 #include "wait_until.h"
 
+#include <QSslConfiguration>
+#include <QSslSocket>
+
 namespace yarnek::test {
 
 class ChatTestClient::Reader : public PacketSender, public PacketReceiver {
@@ -60,53 +63,76 @@ class ChatTestClient::Reader : public PacketSender, public PacketReceiver {
 };
 
 ChatTestClient::ChatTestClient(bool answerProbes)
-    : reader_(std::make_unique<Reader>(*this, answerProbes)) {
+    : socket_(std::make_unique<QTcpSocket>()), reader_(std::make_unique<Reader>(*this, answerProbes)) {
   resumeReading();
 }
 
 ChatTestClient::~ChatTestClient() {
   slowReads_.stop();
-  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
-  socket_.abort();
+  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+  socket_->abort();
 }
 
 bool ChatTestClient::connectTo(const QHostAddress& address, quint16 port) {
-  socket_.connectToHost(address, port);
-  return waitUntil([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
+  socket_->connectToHost(address, port);
+  return waitUntil([this] { return socket_->state() == QAbstractSocket::ConnectedState; });
 }
 
-bool ChatTestClient::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+bool ChatTestClient::connectEncrypted(const QHostAddress& address, quint16 port,
+                                      const QList<QSslCertificate>& trusted) {
+  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+  auto tls = std::make_unique<QSslSocket>();
+  QSslConfiguration configuration = tls->sslConfiguration();
+  configuration.setCaCertificates(trusted);
+  tls->setSslConfiguration(configuration);
+  QSslSocket* raw = tls.get();
+  QObject::connect(raw, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
+    for (const QSslError& error : errors) tlsErrors_.append(error.errorString());
+  });
+  socket_ = std::move(tls);
+  resumeReading();
+  raw->connectToHostEncrypted(address.toString(), port);
+  return waitUntil([raw] { return raw->isEncrypted() || raw->state() == QAbstractSocket::UnconnectedState; }) &&
+         raw->isEncrypted();
+}
+
+QSslCertificate ChatTestClient::peerCertificate() const {
+  const auto* tls = qobject_cast<const QSslSocket*>(socket_.get());
+  return tls != nullptr ? tls->peerCertificate() : QSslCertificate();
+}
+
+bool ChatTestClient::isConnected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
 
 bool ChatTestClient::waitForDisconnect(std::chrono::milliseconds timeout) {
-  return waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; }, timeout);
+  return waitUntil([this] { return socket_->state() == QAbstractSocket::UnconnectedState; }, timeout);
 }
 
 void ChatTestClient::disconnect() {
-  socket_.disconnectFromHost();
+  socket_->disconnectFromHost();
   waitForDisconnect();
 }
 
 void ChatTestClient::stopReading() {
   slowReads_.stop();
-  QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
+  QObject::disconnect(socket_.get(), &QTcpSocket::readyRead, nullptr, nullptr);
   // Qt then stops taking bytes from the kernel once this little is buffered.
-  socket_.setReadBufferSize(1024);
+  socket_->setReadBufferSize(1024);
 }
 
 void ChatTestClient::resumeReading() {
   slowReads_.stop();
-  QObject::disconnect(&socket_, &QTcpSocket::readyRead, nullptr, nullptr);
-  QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { reader_->feed(socket_.readAll()); });
-  socket_.setReadBufferSize(0);  // no limit
-  if (socket_.bytesAvailable() > 0) reader_->feed(socket_.readAll());
+  QObject::disconnect(socket_.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+  QObject::connect(socket_.get(), &QTcpSocket::readyRead, [this] { reader_->feed(socket_->readAll()); });
+  socket_->setReadBufferSize(0);  // no limit
+  if (socket_->bytesAvailable() > 0) reader_->feed(socket_->readAll());
 }
 
 void ChatTestClient::readSlowly(qsizetype bytes, std::chrono::milliseconds interval) {
   stopReading();
-  socket_.setReadBufferSize(bytes);
+  socket_->setReadBufferSize(bytes);
   QObject::disconnect(&slowReads_, nullptr, nullptr, nullptr);
   QObject::connect(&slowReads_, &QTimer::timeout, [this, bytes] {
-    const QByteArray got = socket_.read(bytes);
+    const QByteArray got = socket_->read(bytes);
     if (!got.isEmpty()) reader_->feed(got);
   });
   slowReads_.start(interval);
@@ -115,8 +141,8 @@ void ChatTestClient::readSlowly(qsizetype bytes, std::chrono::milliseconds inter
 void ChatTestClient::send(const QString& packet) { sendBytes(encodeWindows1252(packet)); }
 
 void ChatTestClient::sendBytes(const QByteArray& bytes) {
-  socket_.write(bytes);
-  socket_.flush();
+  socket_->write(bytes);
+  socket_->flush();
 }
 
 bool ChatTestClient::login(const QString& nickname) {

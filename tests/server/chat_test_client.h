@@ -5,6 +5,8 @@
 // Each packet read is kept as one line, e.g. "RoomMessage bob|hi|Lobby".
 
 #include <QHostAddress>
+#include <QList>
+#include <QSslCertificate>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,6 +22,11 @@ class ChatTestClient {
   ~ChatTestClient();
 
   bool connectTo(const QHostAddress& address, quint16 port);
+  // With TLS, trusting only `trusted` and checking the address is the
+  // certificate's; true once the handshake is done (else see tlsErrors()).
+  bool connectEncrypted(const QHostAddress& address, quint16 port, const QList<QSslCertificate>& trusted);
+  QSslCertificate peerCertificate() const;  // null for plain text
+  const QStringList& tlsErrors() const { return tlsErrors_; }
   bool isConnected() const;
   bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   void disconnect();
@@ -58,10 +65,11 @@ class ChatTestClient {
  private:
   class Reader;
 
-  QTcpSocket socket_;
+  std::unique_ptr<QTcpSocket> socket_;  // a QSslSocket once connected with TLS
   QTimer slowReads_;
   std::unique_ptr<Reader> reader_;
   QStringList events_;
+  QStringList tlsErrors_;
   QString nickname_;
 };
 

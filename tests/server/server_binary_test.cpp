@@ -2,14 +2,18 @@
 // client and stops cleanly on SIGTERM.
 
 #include "chat_test_client.h"
+#include "test_certificates.h"
 #include "protocol/packets.h"
 #include "qt_printers.h"
 #include "server/command_line.h"
 #include "wait_until.h"
 
 #include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +58,14 @@ TEST(ServerCommandLine, DefaultsAndOptions) {
   EXPECT_EQ(s.limits.loginTime, 1500ms);
   EXPECT_EQ(s.maxPerAddress, 4);
   EXPECT_EQ(s.rooms, (QStringList{QStringLiteral("A"), QStringLiteral("B c")}));
+  EXPECT_TRUE(s.tlsCertificateFile.isEmpty());
+  EXPECT_FALSE(s.tlsOnly);
+
+  const auto tls = parseCommandLine(args({"--tls-cert", "c.pem", "--tls-key", "k.pem", "--tls-only"}));
+  ASSERT_TRUE(std::holds_alternative<ServerOptions>(tls));
+  EXPECT_EQ(std::get<ServerOptions>(tls).tlsCertificateFile, QStringLiteral("c.pem"));
+  EXPECT_EQ(std::get<ServerOptions>(tls).tlsKeyFile, QStringLiteral("k.pem"));
+  EXPECT_TRUE(std::get<ServerOptions>(tls).tlsOnly);
 
   const CommandLineExit help = exitOf(parseCommandLine(args({"--help"})));
   EXPECT_EQ(help.status, 0);
@@ -66,7 +78,8 @@ TEST(ServerCommandLine, RefusesBadValues) {
                           args({"--probe-timeout", "nan"}), args({"--login-timeout", "0"}),
                           args({"--max-per-address", "0"}), args({"--max-per-address", "-3"}),
                           args({"--max-per-address", "2.5"}), args({"--room", "a/b"}), args({"--room", ""}),
-                          args({"--bogus"}), args({"extra"})}) {
+                          args({"--bogus"}), args({"extra"}), args({"--tls-cert", "c.pem"}),
+                          args({"--tls-key", "k.pem"}), args({"--tls-only"})}) {
     const CommandLineExit refused = exitOf(parseCommandLine(bad));
     EXPECT_EQ(refused.status, 2) << bad.join(u' ').toStdString();
     EXPECT_TRUE(refused.err.startsWith(u"yarnek-server: ")) << refused.err.toStdString();
@@ -128,6 +141,46 @@ TEST_F(ServerProgram, ServesAClientAndStopsCleanlyOnSigterm) {
   stderrText += QString::fromLocal8Bit(process.readAllStandardError());
   EXPECT_TRUE(stderrText.contains(u"#1 connected from 127.0.0.")) << stderrText.toStdString();
   EXPECT_TRUE(stderrText.contains(u"stopping on signal 15")) << stderrText.toStdString();
+}
+
+// A certificate renewed in place and SIGHUP: who connects after gets the
+// new one, who was connected before stays.
+TEST_F(ServerProgram, ReadsItsCertificateAgainOnSighup) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString host = QStringLiteral("127.0.27.2");
+  const TestCertificate inUse = makeSelfSignedCertificate(folder.path(), QStringLiteral("server"), host);
+  const TestCertificate renewed = makeSelfSignedCertificate(folder.path(), QStringLiteral("renewed"), host);
+  ASSERT_TRUE(inUse.isValid() && renewed.isValid());
+  const QSslCertificate first = QSslCertificate::fromPath(inUse.certificateFile).value(0);
+  const QSslCertificate second = QSslCertificate::fromPath(renewed.certificateFile).value(0);
+  const quint16 port = start({QStringLiteral("--address"), host, QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--tls-cert"), inUse.certificateFile, QStringLiteral("--tls-key"),
+                              inUse.keyFile});
+  ASSERT_NE(port, 0) << stderrText.toStdString();
+  EXPECT_TRUE(stderrText.contains(u", TLS and plain text")) << stderrText.toStdString();
+
+  ChatTestClient alice;
+  ASSERT_TRUE(alice.connectEncrypted(QHostAddress(host), port, {first, second}));
+  ASSERT_TRUE(alice.login(QStringLiteral("alice")));
+  for (const auto& [from, to] : {std::pair{renewed.certificateFile, inUse.certificateFile},
+                                 std::pair{renewed.keyFile, inUse.keyFile}}) {
+    ASSERT_TRUE(QFile::remove(to));
+    ASSERT_TRUE(QFile::copy(from, to));
+  }
+  ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGHUP), 0);
+  ASSERT_TRUE(waitUntil([&] { return log().contains(u"read the TLS certificate and key again"); }))
+      << stderrText.toStdString();
+
+  ChatTestClient bob;
+  ASSERT_TRUE(bob.connectEncrypted(QHostAddress(host), port, {first, second}));
+  ASSERT_TRUE(bob.login(QStringLiteral("bob")));
+  EXPECT_EQ(bob.peerCertificate(), second);
+  EXPECT_EQ(alice.peerCertificate(), first);
+  alice.privateMessage(QStringLiteral("bob"), QStringLiteral("still here"));
+  EXPECT_TRUE(bob.waitFor(QStringLiteral("PrivateMessage alice|still here")));
+  EXPECT_EQ(process.state(), QProcess::Running);
+  EXPECT_FALSE(log().contains(u" closed: ")) << stderrText.toStdString();
 }
 
 // The program under a small limit on open files, and more clients than fit

@@ -7,7 +7,9 @@
 
 namespace yarnek::test {
 
-inline constexpr std::chrono::milliseconds kDefaultWait{5000};
+// Long enough for a loaded machine under the sanitizers; a wait that succeeds
+// returns as soon as its condition holds, so the bound costs nothing.
+inline constexpr std::chrono::milliseconds kDefaultWait{15000};
 
 // Lets events run until done() holds or the timeout passes; returns done().
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDefaultWait);

@@ -16,11 +16,20 @@
 // the socket holds a second descriptor of the connection while it is up, so
 // the kernel's count can still be read when the error is raised, whatever
 // Qt has done with its own descriptor by then.
+//
+// A secure connect checks the server's certificate against Qt's default
+// authorities and, when the environment names one, the file in
+// SSL_CERT_FILE, as OpenSSL's own tools do. Whatever the outcome the
+// handshake is finished and the connection held with nothing sent: the logic
+// judges the certificate (a pin may outrank the authorities), and only its
+// trust lets anything through. The connect timeout covers the handshake too.
 
 #include "ui/qt/dead_connection_watch.h"
 #include "ui/socket.h"
 
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <chrono>
@@ -42,6 +51,8 @@ class QtSocket final : public ui::Socket {
   void setEvents(ui::SocketEvents* events) override { events_ = events; }
   void close() override;
   void connectToServer(const QString& host, const QString& port) override;
+  void connectSecurely(const QString& host, const QString& port) override;
+  void trustCertificate() override;
   int state() const override;
   void sendData(const QString& text) override;
   QString getData() override;
@@ -53,6 +64,10 @@ class QtSocket final : public ui::Socket {
   // closed or reconnected meanwhile.
   void raiseLater(void (QtSocket::*raise)(int, const QString&), int number, const QString& description);
   void raiseConnected(int, const QString&);
+  void raiseCertificate(int, const QString&);
+  // Starts the connect; false when the address could not be used (raised as an error).
+  bool beginConnect(const QString& host, const QString& port, bool secure);
+  void handshakeDone();
   void raiseError(int number, const QString& description);
   void onReadyRead();
   void connectTimedOut();
@@ -62,7 +77,7 @@ class QtSocket final : public ui::Socket {
   qint64 unacknowledgedNow() const;
   void releaseWatch();
 
-  QTcpSocket socket_;
+  QSslSocket socket_;
   QTimer connectTimer_;
   ui::SocketEvents* events_ = nullptr;
   quint64 generation_ = 0;  // counts connects and closes
@@ -72,6 +87,11 @@ class QtSocket final : public ui::Socket {
   qint64 sent_ = 0;         // bytes handed over on this connection
   qint64 written_ = 0;      // of those, bytes Qt has written to the kernel
   qint64 unacknowledgedAtEnd_ = 0;
+  // TLS: the handshake's complaints about the certificate, and whether the
+  // logic let the connection go on.
+  bool secure_ = false;
+  bool trusted_ = false;
+  QList<QSslError> handshakeErrors_;
 };
 
 }  // namespace yarnek::qtui

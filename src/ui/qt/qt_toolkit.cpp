@@ -11,6 +11,7 @@
 #include "ui/qt/windows/login_window.h"
 #include "ui/qt/windows/message_window.h"
 #include "ui/qt/windows/rooms_window.h"
+#include "ui/qt/windows/security_lock.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTimer>
@@ -68,7 +70,10 @@ int QtToolkit::exec() {
 void QtToolkit::setEventSinks(const ui::EventSinks& sinks) { gate_->sinks = sinks; }
 
 ui::LoginView& QtToolkit::loginWindow() {
-  if (!login_) login_ = std::make_unique<LoginWindow>(gate_);
+  if (!login_) {
+    login_ = std::make_unique<LoginWindow>(gate_);
+    lockIfSecure(*login_);
+  }
   return *login_;
 }
 
@@ -76,6 +81,7 @@ ui::ChatView& QtToolkit::chatWindow() {
   if (!chat_) {
     chat_ = std::make_unique<ChatWindow>(gate_);
     offerSpellingIn(*chat_);
+    lockIfSecure(*chat_);
   }
   return *chat_;
 }
@@ -90,6 +96,7 @@ ui::RoomsView& QtToolkit::loadRoomsWindow() {
   auto* window = new RoomsWindow(gate_);
   rooms_ = window;
   transientWindows_.emplace_back(window);
+  lockIfSecure(*window);
   return *window;
 }
 
@@ -103,6 +110,7 @@ ui::MessageView& QtToolkit::loadMessageWindow(ui::MessageWindowEvents& events) {
   auto* window = new MessageWindow(gate_, events);
   transientWindows_.emplace_back(window);
   offerSpellingIn(*window);
+  lockIfSecure(*window);
   return *window;
 }
 
@@ -203,6 +211,37 @@ void QtToolkit::messageBox(const QString& prompt) {
   runDialog(box);
 }
 
+bool QtToolkit::confirmCertificate(const QString& question) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf16(kProgramTitle), withUnixLineBreaks(question),
+                  QMessageBox::NoButton);
+  box.setObjectName(QStringLiteral("dlgCertificate"));
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QPushButton* trust = box.addButton(QStringLiteral("&Trust this server"), QMessageBox::AcceptRole);
+  trust->setObjectName(QStringLiteral("cmdTrust"));
+  QPushButton* decline = box.addButton(QMessageBox::Cancel);
+  decline->setObjectName(QStringLiteral("cmdCancel"));
+  // Enter or Escape by habit must not trust a stranger's key.
+  box.setDefaultButton(decline);
+  box.setEscapeButton(decline);
+  runDialog(box);
+  return !gate_->programEnded && box.clickedButton() == trust;
+}
+
+void QtToolkit::showSecureSession(const std::optional<QString>& description) {
+  secureSession_ = description;
+  if (login_) showSecurityLock(*login_, description);
+  if (chat_) showSecurityLock(*chat_, description);
+  forgetDeleted(transientWindows_);
+  for (const QPointer<QWidget>& window : transientWindows_) {
+    if (window) showSecurityLock(*window, description);
+  }
+}
+
+void QtToolkit::lockIfSecure(QWidget& window) {
+  if (secureSession_) showSecurityLock(window, secureSession_);
+}
+
 void QtToolkit::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtToolkit::runEventsFor(std::chrono::milliseconds duration) {
@@ -246,6 +285,10 @@ void QtToolkit::watchNetworkReturn(std::function<void()> onChance) {
   networkReturn_ = std::make_unique<NetworkReturnWatch>([gate = gate_, onChance = std::move(onChance)] {
     if (!gate->programEnded) onChance();
   });
+}
+
+void QtToolkit::closeLoginWindow() {
+  if (!gate_->programEnded) static_cast<LoginWindow&>(loginWindow()).requestUnload();
 }
 
 void QtToolkit::endProgram() {

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,8 @@ class QtToolkit final : public ui::Toolkit {
 
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
+  bool confirmCertificate(const QString& question) override;
+  void showSecureSession(const std::optional<QString>& description) override;
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override;
   void notifyMention(ui::ChatView& roomWindow, const QString& room, const QString& sender,
                      const QString& message) override;
@@ -88,6 +91,9 @@ class QtToolkit final : public ui::Toolkit {
 
   void endProgram() override;
   bool programEnded() const { return gate_->programEnded; }
+  // Does what the login window's close box does (the login is saved, the
+  // program ends), whether the window is shown or not.
+  void closeLoginWindow();
 
  private:
   int runDialog(QDialog& dialog);
@@ -99,6 +105,8 @@ class QtToolkit final : public ui::Toolkit {
   bool ownsWindow(const QWidget* window) const;
   // Underlines misspelt words in the window's compose box, where a dictionary is installed.
   void offerSpellingIn(QWidget& window);
+  // A window made now shows the session's lock, if it has one.
+  void lockIfSecure(QWidget& window);
 
   std::shared_ptr<EventGate> gate_;
   ui::Socket* socket_ = nullptr;
@@ -118,6 +126,7 @@ class QtToolkit final : public ui::Toolkit {
   std::unique_ptr<NetworkReturnWatch> networkReturn_;
   std::unique_ptr<LauncherBadge> launcherBadge_;          // made by the first count
   QMetaObject::Connection activationWatch_;
+  std::optional<QString> secureSession_;  // what the windows' lock tells; nothing: no lock
 };
 
 }  // namespace yarnek::qtui

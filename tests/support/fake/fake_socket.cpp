@@ -10,6 +10,7 @@ constexpr int kClosed = 0;
 void FakeSocket::close() {
   log_.record(QStringLiteral("Ws.Close"));
   state_ = kClosed;
+  held_ = false;
   waiting_.clear();
   bytesSent_ = 0;
   acknowledgedUpTo.reset();
@@ -18,8 +19,32 @@ void FakeSocket::close() {
 void FakeSocket::connectToServer(const QString& host, const QString& port) {
   log_.record(QStringLiteral("Ws.Connect=") + host + u':' + port);
   state_ = kConnecting;
+  secure_ = false;
   bytesSent_ = 0;
   acknowledgedUpTo.reset();
+}
+
+void FakeSocket::connectSecurely(const QString& host, const QString& port) {
+  log_.record(QStringLiteral("Ws.ConnectSecurely=") + host + u':' + port);
+  state_ = kConnecting;
+  secure_ = true;
+  held_ = false;
+  bytesSent_ = 0;
+  acknowledgedUpTo.reset();
+}
+
+void FakeSocket::presentCertificate(const ui::ServerCertificate& certificate) {
+  if (state_ != kConnecting || !secure_) return;
+  held_ = true;
+  if (events_) events_->certificateArrived(certificate);
+}
+
+void FakeSocket::trustCertificate() {
+  log_.record(QStringLiteral("Ws.TrustCertificate"));
+  if (!held_) return;
+  held_ = false;
+  state_ = StateConnected;
+  if (events_) events_->connected();
 }
 
 void FakeSocket::sendData(const QString& text) {
@@ -36,7 +61,7 @@ QString FakeSocket::getData() {
 
 // A socket closed meanwhile raises nothing more of the connect it dropped.
 void FakeSocket::acceptConnect() {
-  if (state_ != kConnecting) return;
+  if (state_ != kConnecting || secure_) return;
   state_ = StateConnected;
   if (events_) events_->connected();
 }

@@ -18,6 +18,8 @@ class FakeSocket : public ui::Socket {
   void setEvents(ui::SocketEvents* events) override { events_ = events; }
   void close() override;
   void connectToServer(const QString& host, const QString& port) override;
+  void connectSecurely(const QString& host, const QString& port) override;
+  void trustCertificate() override;
   int state() const override { return state_; }
   void sendData(const QString& text) override;
   QString getData() override;
@@ -28,6 +30,9 @@ class FakeSocket : public ui::Socket {
 
   // --- the network, played by the test
   void acceptConnect();                            // connected() after state 7; nothing unless connecting
+  // A secure connect's handshake is done: certificateArrived(), the connection held.
+  void presentCertificate(const ui::ServerCertificate& certificate);
+  bool secure() const { return secure_; }  // the last connect was a secure one
   void failConnect(const QString& why = QStringLiteral("Connection refused"));
   void dropConnection();                           // the peer closes: errorOccurred()
   void arrive(const QString& text);                // dataArrived() with this text waiting
@@ -42,6 +47,8 @@ class FakeSocket : public ui::Socket {
   CallLog& log_;
   ui::SocketEvents* events_ = nullptr;
   int state_ = 0;
+  bool secure_ = false;
+  bool held_ = false;  // a certificate was presented and is not trusted yet
   QString waiting_;
   QStringList sent_;
   qint64 bytesSent_ = 0;

@@ -104,6 +104,15 @@ void FakeToolkit::messageBox(const QString& prompt) {
   pump();
 }
 
+bool FakeToolkit::confirmCertificate(const QString& question) {
+  log.record(QStringLiteral("CertificateDialog=") + question);
+  pump();
+  if (certificateAnswers.empty()) return false;
+  const bool answer = certificateAnswers.front();
+  certificateAnswers.pop_front();
+  return answer;
+}
+
 void FakeToolkit::processEvents() {
   log.record(QStringLiteral("DoEvents"));
   pump();

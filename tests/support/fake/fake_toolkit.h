@@ -30,6 +30,8 @@ class FakeToolkit : public ui::Toolkit {
   void showUnreadCount(int count) override { unreadCounts.push_back(count); }
   QString inputBox(const QString& prompt, const QString& title, const QString& initialText) override;
   void messageBox(const QString& prompt) override;
+  bool confirmCertificate(const QString& question) override;
+  void showSecureSession(const std::optional<QString>& description) override { secureSession = description; }
   void notifyPrivateMessage(ui::MessageView& conversation, const QString& sender, const QString& message) override {
     notifications.push_back({&conversation, sender, message});
   }
@@ -58,6 +60,7 @@ class FakeToolkit : public ui::Toolkit {
   QString programDir = QStringLiteral("/dev/null/program");
   QString userDataDir = QStringLiteral("/dev/null/userdata");
   std::deque<QString> inputBoxAnswers;  // answers in order; "" once they run out
+  std::deque<bool> certificateAnswers;  // the certificate dialog's answers in order; declined once they run out
 
   // --- what the logic asked of the desktop, kept out of the log
   struct Notification {
@@ -75,6 +78,7 @@ class FakeToolkit : public ui::Toolkit {
   std::vector<MentionNotification> mentionNotifications;
   std::vector<const ui::Window*> withdrawnNotifications;  // each window whose notification was withdrawn, in order
   std::vector<int> unreadCounts;  // each count the launcher was given, in order
+  std::optional<QString> secureSession;  // what the windows' lock tells now; nothing: no lock
 
   // Runs `action` inside the next processEvents()/runEventsFor()/modal dialog, as
   // if the event had been waiting then. Actions queued from inside an action

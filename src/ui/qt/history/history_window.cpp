@@ -376,11 +376,11 @@ void HistoryWindow::forgetChosen() {
     return;
   }
   store_->forget(*chosen);
-  // What the store still answers before the deletion is written would show deleted lines.
+  // The results shown may hold the deleted lines; answers still on their way
+  // leave them out (the store sees to it), but the window starts afresh.
   ++searches_;
   forgetResults();
-  // Every conversation again, and no search: one asked now could still find
-  // the lines on their way out.
+  // Every conversation but the deleted one, which the store no longer lists.
   QList<Conversation> remaining = conversations_;
   remaining.removeAll(*chosen);
   {

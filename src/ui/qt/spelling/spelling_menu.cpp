@@ -22,7 +22,9 @@ class SpellingMenu final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu || watched != box_.viewport()) return false;
+    // A right click reaches the box's viewport; the Menu key and Shift+F10
+    // reach the box itself.
+    if (event->type() != QEvent::ContextMenu || (watched != box_.viewport() && watched != &box_)) return false;
     show(*static_cast<QContextMenuEvent*>(event));
     return true;
   }
@@ -69,7 +71,9 @@ class SpellingMenu final : public QObject {
 void offerSpelling(QPlainTextEdit& box, SpellChecker& checker) {
   auto* highlighter = new SpellHighlighter(box.document(), checker);
   QObject::connect(&checker, &SpellChecker::wordsChanged, highlighter, &SpellHighlighter::recheckAll);
-  box.viewport()->installEventFilter(new SpellingMenu(box, checker));
+  auto* menu = new SpellingMenu(box, checker);
+  box.installEventFilter(menu);
+  box.viewport()->installEventFilter(menu);
 }
 
 }  // namespace yarnek::qtui

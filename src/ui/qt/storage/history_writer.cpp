@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace yarnek::storage {
@@ -388,6 +389,8 @@ void HistoryWriter::run() {
     const bool written = readOnly || writeBatch(batch);
     lock.lock();
     if (written) {
+      erasuresCommitted_.fetch_add(
+          std::uint64_t(std::count_if(batch.begin(), batch.end(), [](const Run& run) { return !run.takesLines(); })));
       batch.clear();
       lastCommit = lastLines = Clock::now();
       if (!unindexed && !readOnly) unindexedSince = lastCommit;

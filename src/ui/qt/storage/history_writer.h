@@ -44,6 +44,9 @@ class HistoryWriter {
 
   // Rises each time the file is replaced by a new one, so readers open it again.
   std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
+  // How many of the orders to forget and to erase are in the file (or were
+  // dealt with as a file this program may not write allows), in the order given.
+  std::uint64_t erasuresCommitted() const { return erasuresCommitted_.load(); }
 
  private:
   // A run of lines of one conversation, or the order to forget it or to erase.
@@ -65,6 +68,7 @@ class HistoryWriter {
   const StoreSettings settings_;
   const std::function<void(history::HistoryCondition)> reportCondition_;
   std::atomic<std::uint64_t> fileGeneration_{0};
+  std::atomic<std::uint64_t> erasuresCommitted_{0};
 
   std::mutex mutex_;
   std::condition_variable wake_;

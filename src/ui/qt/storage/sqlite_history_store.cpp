@@ -42,46 +42,81 @@ void SqliteHistoryStore::deliver(std::function<void()> call) {
   QMetaObject::invokeMethod(home_.get(), std::move(call), Qt::QueuedConnection);
 }
 
+std::uint64_t SqliteHistoryStore::erasuresCommitted() {
+  const std::uint64_t committed = writer_->erasuresCommitted();
+  pendingErasures_.committed(committed);
+  return committed;
+}
+
+void SqliteHistoryStore::leaveOutDeleted(QList<history::KeptLine>& lines, std::uint64_t committedThen) {
+  erasuresCommitted();
+  pendingErasures_.filter(lines, committedThen);
+}
+
 void SqliteHistoryStore::append(history::KeptLine line) { writer_->append(std::move(line)); }
 
 void SqliteHistoryStore::pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
                                     std::function<void(history::HistoryPage)> done) {
+  const std::uint64_t committed = erasuresCommitted();
   reader_->pageBefore(conversation, beforeId, limit,
-                      [this, done = std::move(done)](history::HistoryPage page) mutable {
-                        deliver([done = std::move(done), page = std::move(page)]() mutable { done(std::move(page)); });
+                      [this, committed, done = std::move(done)](history::HistoryPage page) mutable {
+                        deliver([this, committed, done = std::move(done), page = std::move(page)]() mutable {
+                          leaveOutDeleted(page.lines, committed);
+                          done(std::move(page));
+                        });
                       });
 }
 
 void SqliteHistoryStore::search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done) {
-  reader_->search(query, [this, done = std::move(done)](QList<history::KeptLine> lines) mutable {
-    deliver([done = std::move(done), lines = std::move(lines)]() mutable { done(std::move(lines)); });
+  const std::uint64_t committed = erasuresCommitted();
+  reader_->search(query, [this, committed, done = std::move(done)](QList<history::KeptLine> lines) mutable {
+    deliver([this, committed, done = std::move(done), lines = std::move(lines)]() mutable {
+      leaveOutDeleted(lines, committed);
+      done(std::move(lines));
+    });
   });
 }
 
 void SqliteHistoryStore::pageAfter(const history::Conversation& conversation, std::int64_t afterId, int limit,
                                    std::function<void(history::HistoryPage)> done) {
-  reader_->ask([this, conversation, afterId, limit, done = std::move(done)](const Connection& db) mutable {
+  const std::uint64_t committed = erasuresCommitted();
+  reader_->ask([this, committed, conversation, afterId, limit, done = std::move(done)](const Connection& db) mutable {
     history::HistoryPage page;
     const bool ok = readPageAfter(db, conversation, afterId, limit, page);
-    deliver([done = std::move(done), page = std::move(page)]() mutable { done(std::move(page)); });
+    deliver([this, committed, done = std::move(done), page = std::move(page)]() mutable {
+      leaveOutDeleted(page.lines, committed);
+      done(std::move(page));
+    });
     return ok;
   });
 }
 
 void SqliteHistoryStore::conversations(std::function<void(QList<history::Conversation>)> done) {
-  reader_->ask([this, done = std::move(done)](const Connection& db) mutable {
+  const std::uint64_t committed = erasuresCommitted();
+  reader_->ask([this, committed, done = std::move(done)](const Connection& db) mutable {
     QList<history::Conversation> found;
     const bool ok = readConversations(db, found);
-    deliver([done = std::move(done), found = std::move(found)]() mutable { done(std::move(found)); });
+    deliver([this, committed, done = std::move(done), found = std::move(found)]() mutable {
+      erasuresCommitted();
+      found.removeIf([&](const history::Conversation& c) { return pendingErasures_.hides(c, committed); });
+      done(std::move(found));
+    });
     return ok;
   });
 }
 
-void SqliteHistoryStore::forget(const history::Conversation& conversation) { writer_->forget(conversation); }
+void SqliteHistoryStore::forget(const history::Conversation& conversation) {
+  pendingErasures_.forget(conversation);
+  writer_->forget(conversation);
+}
 
-void SqliteHistoryStore::forgetAll() { writer_->erase(eraseEverything); }
+void SqliteHistoryStore::forgetAll() {
+  pendingErasures_.forgetAll();
+  writer_->erase(eraseEverything);
+}
 
 void SqliteHistoryStore::forgetShownBefore(std::int64_t shownAt) {
+  pendingErasures_.forgetShownBefore(shownAt);
   writer_->erase([shownAt](const Connection& db) { return eraseShownBefore(db, shownAt); });
 }
 

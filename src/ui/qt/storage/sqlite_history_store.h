@@ -4,6 +4,7 @@
 // thread of its own.
 
 #include "history/history_store.h"
+#include "ui/qt/storage/pending_erasures.h"
 #include "ui/qt/storage/store_settings.h"
 
 #include <QObject>
@@ -40,11 +41,16 @@ class SqliteHistoryStore final : public history::HistoryStore {
 
  private:
   void deliver(std::function<void()> call);
+  // What the writer had committed of the deletions when a question was asked,
+  // and the answer made to leave out what the others delete.
+  std::uint64_t erasuresCommitted();
+  void leaveOutDeleted(QList<history::KeptLine>& lines, std::uint64_t committedThen);
 
   // The answers' way back to this thread: calls queued on it are dropped with
   // it. Made first and gone last, after both threads have ended.
   std::unique_ptr<QObject> home_;
   std::function<void(history::HistoryCondition)> listener_;
+  PendingErasures pendingErasures_;
   std::unique_ptr<HistoryWriter> writer_;
   std::unique_ptr<HistoryReader> reader_;
 };

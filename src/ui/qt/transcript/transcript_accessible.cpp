@@ -2,6 +2,7 @@
 
 #include "ui/qt/transcript/transcript_boundaries.h"
 #include "ui/qt/transcript/transcript_find_bar.h"
+#include "ui/qt/transcript/transcript_link_accessible.h"
 #include "ui/qt/transcript/transcript_view.h"
 
 #include <algorithm>
@@ -22,6 +23,10 @@ QAccessibleInterface* transcriptFactory(const QString&, QObject* object) {
 }  // namespace
 
 TranscriptAccessible::TranscriptAccessible(TranscriptView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+TranscriptAccessible::~TranscriptAccessible() {
+  for (const QAccessible::Id id : links_) QAccessible::deleteAccessibleInterface(id);
+}
 
 void TranscriptAccessible::install() {
   static const bool installed = (QAccessible::installFactory(&transcriptFactory), true);
@@ -46,6 +51,44 @@ QAccessible::State TranscriptAccessible::state() const {
 QString TranscriptAccessible::text(QAccessible::Text which) const {
   if (which == QAccessible::Value) return view().text();
   return QAccessibleWidget::text(which);
+}
+
+const std::vector<QAccessible::Id>& TranscriptAccessible::links() const {
+  std::vector<QAccessible::Id> now;
+  for (TranscriptLink& link : view().linksAtCaretLine()) {
+    const auto same = std::find_if(links_.begin(), links_.end(), [&link](QAccessible::Id id) {
+      auto* known = static_cast<TranscriptLinkAccessible*>(QAccessible::accessibleInterface(id));
+      return known && known->isValid() && known->link().start == link.start && known->link().length == link.length;
+    });
+    if (same != links_.end()) {
+      now.push_back(*same);
+      links_.erase(same);
+    } else {
+      now.push_back(QAccessible::registerAccessibleInterface(new TranscriptLinkAccessible(&view(), std::move(link))));
+    }
+  }
+  for (const QAccessible::Id gone : links_) QAccessible::deleteAccessibleInterface(gone);
+  links_ = std::move(now);
+  return links_;
+}
+
+int TranscriptAccessible::childCount() const { return QAccessibleWidget::childCount() + int(links().size()); }
+
+QAccessibleInterface* TranscriptAccessible::child(int index) const {
+  const int own = QAccessibleWidget::childCount();
+  if (index < own) return QAccessibleWidget::child(index);
+  const std::vector<QAccessible::Id>& linked = links();
+  return index - own < int(linked.size()) ? QAccessible::accessibleInterface(linked[size_t(index - own)]) : nullptr;
+}
+
+int TranscriptAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (child && child->role() == QAccessible::Link) {
+    const std::vector<QAccessible::Id>& linked = links();
+    for (size_t i = 0; i < linked.size(); ++i)
+      if (QAccessible::accessibleInterface(linked[i]) == child) return QAccessibleWidget::childCount() + int(i);
+    return -1;
+  }
+  return QAccessibleWidget::indexOfChild(child);
 }
 
 QString TranscriptAccessible::text(int startOffset, int endOffset) const {

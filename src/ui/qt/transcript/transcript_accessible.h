@@ -4,11 +4,15 @@
 // multi-line, as it would of a read-only text box: its caret and selection,
 // which the reader may move, and where each character is drawn. Each question about a
 // range or an offset reads only the lines it touches, so a reader stays
-// quick however long the transcript grows.
+// quick however long the transcript grows. The web addresses in the caret's
+// line are its children after its own widgets, each a link
+// (TranscriptLinkAccessible).
 
 #include "ui/qt/transcript/read_only_text_interface.h"
 
 #include <QAccessibleWidget>
+
+#include <vector>
 
 namespace yarnek::qtui {
 
@@ -17,6 +21,7 @@ class TranscriptView;
 class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyTextInterface {
  public:
   explicit TranscriptAccessible(TranscriptView* view);
+  ~TranscriptAccessible() override;
 
   // Makes Qt's accessibility use this class for every transcript view, and
   // present every find bar as a tool bar; once is enough.
@@ -25,6 +30,9 @@ class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyText
   void* interface_cast(QAccessible::InterfaceType type) override;
   QAccessible::State state() const override;
   QString text(QAccessible::Text which) const override;
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
 
   // The text interface.
   QString text(int startOffset, int endOffset) const override;
@@ -49,6 +57,11 @@ class TranscriptAccessible final : public QAccessibleWidget, public ReadOnlyText
 
  private:
   TranscriptView& view() const;
+  // The links of the caret's line, the same interface for the same link as
+  // long as it is there; those of lines the caret left are let go.
+  const std::vector<QAccessible::Id>& links() const;
+
+  mutable std::vector<QAccessible::Id> links_;
 };
 
 }  // namespace yarnek::qtui

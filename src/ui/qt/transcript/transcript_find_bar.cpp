@@ -55,7 +55,12 @@ TranscriptFindBar::TranscriptFindBar(QWidget* parent) : QFrame(parent) {
   named(this, QStringLiteral("fraFind"));
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
+  // The box is named by its label, as every field is, and its count says
+  // how the search stands as its description, which a screen reader reads
+  // after the name and again whenever it changes.
+  auto* label = named(new QLabel(tr("Find:"), this), QStringLiteral("lblFind"));
   txtFind_ = named(new FindBox(this, step_, close_), QStringLiteral("txtFind"));
+  label->setBuddy(txtFind_);
   txtFind_->setClearButtonEnabled(false);
   lblFindCount_ = named(new QLabel(this), QStringLiteral("lblFindCount"));
   lblFindCount_->setTextFormat(Qt::PlainText);
@@ -70,6 +75,7 @@ TranscriptFindBar::TranscriptFindBar(QWidget* parent) : QFrame(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(4);
+  row->addWidget(label);
   row->addWidget(txtFind_, 1);
   row->addWidget(lblFindCount_);
   row->addWidget(close);
@@ -89,6 +95,14 @@ void TranscriptFindBar::focusText() {
   txtFind_->selectAll();
 }
 
-void TranscriptFindBar::setCount(const QString& count) { lblFindCount_->setText(count); }
+void TranscriptFindBar::setCount(const QString& count) {
+  if (count == lblFindCount_->text()) return;
+  lblFindCount_->setText(count);
+  // The box's description waits for the count to be known: a long
+  // transcript is counted a few milliseconds at a time, and each step told
+  // would be a word more for the screen reader to say.
+  const bool known = !count.endsWith(u'+') && !count.startsWith(u'\u2026');
+  if (known) txtFind_->setAccessibleDescription(count);
+}
 
 }  // namespace yarnek::qtui

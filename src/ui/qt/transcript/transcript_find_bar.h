@@ -1,9 +1,10 @@
 #pragma once
 // The find bar laid over the bottom of a transcript (fraFind): the text to
-// find (txtFind), where the current match stands among all ("3 of 41",
+// find (txtFind, labelled "Find:"), where the current match stands among all ("3 of 41",
 // lblFindCount) and a button that closes the bar (cmdFindClose). Enter and
 // F3 go to the next match, Shift with either to the previous one, Esc
 // closes. Only the text box takes the focus, and only while the bar is shown.
+// A screen reader hears the box as "Find:" and, as its description, the count.
 
 #include <QFrame>
 #include <QString>

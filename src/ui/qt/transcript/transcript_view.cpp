@@ -32,10 +32,6 @@ namespace {
 // At most one scroll bar update and repaint per frame, however many lines come.
 constexpr qint64 kFrameMs = 16;
 
-QColor toQColor(ui::Colour colour) {
-  return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
 bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 // The find bar's highlights, as browsers have them: every match, and the current one.
@@ -53,10 +49,6 @@ TranscriptView::TranscriptView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setMouseTracking(true);  // the pointing hand over a link
   viewport()->setAutoFillBackground(false);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, Qt::white);
-  colours.setColor(QPalette::Text, Qt::black);
-  setPalette(colours);
 
   refreshTimer_.setSingleShot(true);
   connect(&refreshTimer_, &QTimer::timeout, this, [this] { refresh(); });
@@ -230,7 +222,7 @@ TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
   // Earlier lines are muted in the palette's colour for text that is not the
   // conversation's own; they keep their bold flags.
   const bool earlier = shown_.isEarlier(line);
-  const QColor muted = palette().color(QPalette::PlaceholderText);
+  const QColor muted = colours_.muted();
   const std::span<const TranscriptLines::Run> runs = shown_.runs(line);
   for (size_t r = 0; r < runs.size(); ++r) {
     const TranscriptLines::Look look = runs[r].look();
@@ -238,7 +230,7 @@ TranscriptView::LaidOutLine& TranscriptView::laidOut(qsizetype line) {
     const qsizetype end = r + 1 < runs.size() ? runs[r + 1].start() : text.size();
     QTextCharFormat format;
     if (look.bold) format.setFontWeight(QFont::Bold);
-    format.setForeground(earlier ? muted : toQColor(look.colour));
+    format.setForeground(earlier ? muted : colours_.shown(look.colour));
     // Links are looked for here, not as lines arrive: only shown lines are
     // laid out, so a flood finds none.
     qsizetype at = start;
@@ -326,8 +318,9 @@ void TranscriptView::showEvent(QShowEvent* event) {
 
 void TranscriptView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
-  // The earlier lines' muted colour is the palette's, laid out with them.
+  // The lines are drawn in colours worked out from the palette, and laid out with them.
   if (event->type() == QEvent::PaletteChange) {
+    colours_ = TranscriptColours(palette());
     layouts_.clear();
     viewport()->update();
   }
@@ -353,6 +346,9 @@ void TranscriptView::keyPressEvent(QKeyEvent* event) {
       (!caretInView() || rowStep(caretStart(), -1) == caretStart())) {
     // At the top, one more step up reaches what lies above.
     showEarlier_->setFocus(Qt::OtherFocusReason);
+  } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+             (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && linkAtCaret()) {
+    openLink(linkAtCaret()->url);
   } else if (event == QKeySequence::SelectAll) {
     selectAll();
   } else if (event == QKeySequence::Copy) {
@@ -373,6 +369,8 @@ void TranscriptView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
 }
+
+void TranscriptView::openLink(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 TextPoint TranscriptView::endPoint() const {
   return {shown_.lineCount() - 1, shown_.lineLength(shown_.lineCount() - 1)};
@@ -498,7 +496,7 @@ void TranscriptView::mouseReleaseEvent(QMouseEvent* event) {
   selecting_ = false;
   // A click: pressed and released on the same link without a drag.
   const std::optional<LinkUnder> pressed = std::exchange(pressedLink_, std::nullopt);
-  if (pressed && linkAt(event->position().toPoint()) == pressed) QDesktopServices::openUrl(pressed->url);
+  if (pressed && linkAt(event->position().toPoint()) == pressed) openLink(pressed->url);
   if (QGuiApplication::clipboard()->supportsSelection()) copy(QClipboard::Selection);
   event->accept();
 }
@@ -528,9 +526,12 @@ void TranscriptView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TranscriptView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* copyAction = menu.addAction(tr("&Copy"), this, [this] { copy(QClipboard::Clipboard); });
+  copyAction->setObjectName(QStringLiteral("mnuCopy"));
   copyAction->setShortcut(QKeySequence::Copy);
   copyAction->setEnabled(hasSelection());
-  menu.addAction(tr("Select &All"), this, [this] { selectAll(); })->setShortcut(QKeySequence::SelectAll);
+  QAction* selectAllAction = menu.addAction(tr("Select &All"), this, [this] { selectAll(); });
+  selectAllAction->setObjectName(QStringLiteral("mnuSelectAll"));
+  selectAllAction->setShortcut(QKeySequence::SelectAll);
   if (contextMenuAdditions_) contextMenuAdditions_(menu);
   menu.exec(event->globalPos());
 }
@@ -539,13 +540,29 @@ QList<QTextLayout::FormatRange> TranscriptView::decorationsIn(qsizetype line, co
   QList<QTextLayout::FormatRange> ranges;
   if (search_ && search_->active()) {
     const QString& needle = search_->needle();
+    const std::span<const TranscriptLines::Run> runs = shown_.runs(line);
     for (qsizetype at = nextMatchIn(text, needle, 0); at >= 0; at = nextMatchIn(text, needle, at + needle.size())) {
       QTextLayout::FormatRange range;
       range.start = int(at);
       range.length = int(needle.size());
-      // Only the background: the text keeps its bold flag and colour.
+      // The background only: the text keeps its bold flag and colour.
       range.format.setBackground(search_->current() == TextPoint{line, at} ? kCurrentMatchColour : kMatchColour);
-      ranges.append(range);
+      if (!colours_.darkBackground()) {
+        ranges.append(range);
+        continue;
+      }
+      // On the light highlight, text lightened for a dark background would
+      // fade: there it takes its colours as written, run by run.
+      const qsizetype end = at + needle.size();
+      for (size_t r = 0; r < runs.size(); ++r) {
+        const qsizetype from = std::max(at, runs[r].start());
+        const qsizetype to = std::min(end, r + 1 < runs.size() ? runs[r + 1].start() : text.size());
+        if (to <= from) continue;
+        range.start = int(from);
+        range.length = int(to - from);
+        range.format.setForeground(storedColour(runs[r].look().colour));
+        ranges.append(range);
+      }
     }
   }
   ranges.append(selectionIn(line));  // drawn last, over the matches

@@ -7,7 +7,10 @@
 // Text is only ever added at the end, as plain text with the bold flag and
 // colour set before it; nothing is read as markup. Web addresses in it are
 // drawn underlined in their run's colour and open in the browser on a click
-// (TranscriptLink); the text itself stays as it came.
+// (TranscriptLink); the text itself stays as it came. The background and the
+// text are the palette's, and each run's colour is drawn as it reads on that
+// background (TranscriptColours), while what is kept and copied has the
+// colours as they were set.
 //
 // Built for floods: lines are stored compactly (TranscriptLines), only the
 // lines shown are laid out, and however many lines one arrival brings, the
@@ -42,11 +45,13 @@
 // where it stands in an earlier line); a caret out of view when a key moves it
 // starts from the top of the view, and one at the end of the text stays there
 // as lines arrive. A screen reader is told where it moves and what it selects.
+// Enter with the caret on a web address opens it, as a click does.
 
 #include "ui/earlier_transcript.h"
 #include "ui/qt/transcript/earlier_lines.h"
 #include "ui/qt/transcript/shown_lines.h"
 #include "ui/qt/transcript/shown_rows.h"
+#include "ui/qt/transcript/transcript_colours.h"
 #include "ui/qt/transcript/transcript_lines.h"
 #include "ui/qt/transcript/transcript_links.h"
 #include "ui/qt/transcript/transcript_search.h"
@@ -142,6 +147,14 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   qsizetype offsetAtPoint(const QPoint& global);
   // Scrolls the text from `from` up to `to` into view.
   void showOffsets(qsizetype from, qsizetype to);
+  // The web addresses in the line the caret is in, in the logic's offsets:
+  // the ones a screen reader is told of, and Enter on one opens it.
+  std::vector<TranscriptLink> linksAtCaretLine();
+  // The address the caret stands on (before its first character up to
+  // after its last), if any.
+  std::optional<TranscriptLink> linkAtCaret();
+  // Hands an address to the desktop to open, as a click on it does.
+  static void openLink(const QUrl& url);
 
   // Entries of the window's own below Copy and Select All in the context
   // menu, added to each menu as it opens.
@@ -163,6 +176,9 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Where the caret is drawn, while it is in view: the Menu key and
+  // Shift+F10 open the context menu there.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -223,12 +239,15 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
   // `anchor` and `cursor`, and repaints.
   void caretChanged(TextPoint anchor, TextPoint cursor);
   void scrollToCaret();
+  // The caret's place in the view's own coordinates; empty while it is out of view.
+  QRect caretRect() const;
   void drawCaret(QPainter& painter, const QTextLayout& layout, qsizetype line, int y) const;
   std::optional<qreal> caretX_;  // the x Up and Down keep to, across shorter rows
 
   TranscriptLines lines_;
   ShownLines shown_{lines_};
   TranscriptLines::Look look_;
+  TranscriptColours colours_{palette()};
   // In UTC: the local time is worked out only when a time is shown, since
   // asking for it reads the system's time zone (a file) every time.
   std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTimeUtc(); };

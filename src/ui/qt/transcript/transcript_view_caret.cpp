@@ -92,6 +92,25 @@ qsizetype TranscriptView::offsetAtPoint(const QPoint& global) {
   return offsetOfPoint({line, textRow.xToCursor(x, QTextLine::CursorOnCharacter)});
 }
 
+// --- the links it stands on
+
+std::vector<TranscriptLink> TranscriptView::linksAtCaretLine() {
+  if (cursor_.line < shown_.firstOwn() || cursor_.line >= shown_.lineCount()) return {};
+  const qsizetype lineStart = offsetOfPoint({cursor_.line, 0});
+  std::vector<TranscriptLink> links = laidOut(cursor_.line).links;
+  for (TranscriptLink& link : links) link.start += lineStart;
+  return links;
+}
+
+std::optional<TranscriptLink> TranscriptView::linkAtCaret() {
+  const qsizetype caret = caretOffset();
+  // Just after an address is on it too: the caret stops there after Ctrl+Right
+  // or End, and no other address can begin there.
+  for (TranscriptLink& link : linksAtCaretLine())
+    if (caret >= link.start && caret <= link.start + link.length) return std::move(link);
+  return std::nullopt;
+}
+
 // --- moving it
 
 // Where a key moves the caret from: a caret in an earlier line, or out of
@@ -238,6 +257,29 @@ void TranscriptView::caretChanged(TextPoint anchor, TextPoint cursor) {
     QAccessibleTextCursorEvent event(this, int(caret));
     QAccessible::updateAccessibility(&event);
   }
+}
+
+QRect TranscriptView::caretRect() const {
+  if (cursor_.line >= shown_.lineCount() || rows_.lineCount() < shown_.lineCount()) return {};
+  const auto found = layouts_.find(cursor_.line);
+  // A line that is not laid out is not drawn either.
+  if (found == layouts_.end()) return {};
+  const QTextLayout& layout = found->second->layout;
+  const int rowNumber = rowOfColumn(layout, cursor_.column);
+  if (rowNumber >= layout.lineCount()) return {};
+  const qint64 row = firstRowOf(cursor_.line) + rowNumber - verticalScrollBar()->value();
+  if (row < 0 || row >= visibleRows()) return {};
+  const qreal x = layout.lineAt(rowNumber).cursorToX(int(cursor_.column));
+  const QPoint topLeft(kMargin + int(x), kMargin + int(row) * rowHeight_);
+  return QRect(viewport()->mapTo(this, topLeft), QSize(1, rowHeight_));
+}
+
+QVariant TranscriptView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) {
+    const QRect caret = caretRect();
+    if (caret.isValid()) return caret;
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 // A thin caret in the text's colour, as a read-only text box draws one, only

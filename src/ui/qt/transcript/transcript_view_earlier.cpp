@@ -149,7 +149,7 @@ void TranscriptView::drawDivider(QPainter& painter, const QTextLayout& layout, i
   const int left = kMargin + int(row.x()) - kDividerGap;
   const int right = kMargin + int(row.x() + row.naturalTextWidth()) + kDividerGap;
   painter.save();
-  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.setPen(colours_.muted());
   if (left > kMargin) painter.drawLine(kMargin, middle, left, middle);
   if (right < viewport()->width() - kMargin) painter.drawLine(right, middle, viewport()->width() - kMargin, middle);
   painter.restore();

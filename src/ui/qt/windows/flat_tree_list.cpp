@@ -1,7 +1,10 @@
 #include "ui/qt/windows/flat_tree_list.h"
 
+#include "ui/qt/windows/keyboard_context_menu.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +17,17 @@ FlatListWidget::FlatListWidget(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);  // long lists lay out without measuring every entry
+  installKeyboardContextMenus();
+}
+
+void FlatListWidget::focusInEvent(QFocusEvent* event) {
+  QListWidget::focusInEvent(event);
+  // Qt makes an entry current as the keyboard arrives without selecting it:
+  // Enter would find nothing selected, and the first Down would pass over it.
+  // A click selects what it lands on, or keeps the selection (mousePressEvent).
+  if (event->reason() == Qt::MouseFocusReason || !selectedItems().isEmpty()) return;
+  if (!currentIndex().isValid() && count() > 0) setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  if (currentIndex().isValid()) selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 void FlatListWidget::mousePressEvent(QMouseEvent* event) {

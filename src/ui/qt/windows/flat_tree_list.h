@@ -4,7 +4,8 @@
 // the empty space below the entries, is reported; a click on empty space
 // keeps the selection, so the double-click acts on the selected entry. For
 // the keyboard, Enter on the selected entry is reported as a double-click,
-// and a list may offer the same in its context menu.
+// and a list may offer the same in its context menu; the entry that is
+// current when the keyboard comes to the list is selected.
 
 #include "ui/controls.h"
 
@@ -28,6 +29,7 @@ class FlatListWidget final : public QListWidget {
   void setContextMenuAdditions(std::function<void(QMenu&)> add) { contextMenuAdditions_ = std::move(add); }
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

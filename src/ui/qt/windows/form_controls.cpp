@@ -1,5 +1,6 @@
 #include "ui/qt/windows/form_controls.h"
 
+#include "ui/qt/windows/caption_fit.h"
 #include "ui/qt/windows/qt_window.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@ namespace yarnek::qtui {
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
   auto* frame = named(new QGroupBox(caption, parent), name);
   frame->setGeometry(place);
+  keepCaptionWhole(*frame);
   return frame;
 }
 
@@ -20,6 +22,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
   auto* label = named(new QLabel(text, parent), name);
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(place);
+  keepCaptionWhole(*label);
   return label;
 }
 
@@ -36,6 +39,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text
 QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
   auto* box = named(new QCheckBox(caption, parent), name);
   box->setGeometry(place);
+  keepCaptionWhole(*box);
   return box;
 }
 
@@ -44,6 +48,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
   button->setAutoDefault(false);
   button->setDefault(false);
   button->setGeometry(place);
+  keepCaptionWhole(*button);
   return button;
 }
 

@@ -97,6 +97,10 @@ LoginWindow::LoginWindow(std::shared_ptr<const EventGate> eventGate)
 void LoginWindow::closeEvent(QCloseEvent* event) {
   // The window itself never closes: the logic saves the login and ends the program.
   event->ignore();
+  requestUnload();
+}
+
+void LoginWindow::requestUnload() {
   runHandler([this] {
     if (gate().sinks.login) gate().sinks.login->unloadRequested();
   });

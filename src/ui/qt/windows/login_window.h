@@ -23,6 +23,10 @@ class LoginWindow final : public QtWindow<ui::LoginView> {
   ui::CheckBox& chkRemember() override { return remember_; }
   ui::StatusBar& stat() override { return *stat_; }
 
+  // What the close box does, asked for from outside the window (the desktop
+  // ending the program): the logic saves the login and ends the program.
+  void requestUnload();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

@@ -1,6 +1,8 @@
 #include "ui/qt/windows/qt_window.h"
 
 #include "ui/qt/transcript/spoken_notice.h"
+#include "ui/qt/windows/caption_fit.h"
+#include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/windows/ui_font.h"
 #include "ui/qt/windows/window_accessible.h"
 
@@ -9,6 +11,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <utility>
@@ -24,6 +27,12 @@ QString literalTitle(const QString& caption) {
   return title;
 }
 
+// The window shown last to take the keyboard while a handler ran.
+QPointer<QtWindowBase>& pendingActivation() {
+  static QPointer<QtWindowBase> window;
+  return window;
+}
+
 constexpr Qt::WindowFlags kFixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                               Qt::WindowCloseButtonHint;
@@ -34,6 +43,7 @@ QtWindowBase::QtWindowBase(const QString& name, const QString& designCaption, co
                            Placement placement, std::shared_ptr<const EventGate> gate)
     : QWidget(nullptr, kFixedWindowFlags), gate_(std::move(gate)), placement_(placement) {
   installWindowAccessibility();
+  installKeyboardContextMenus();
   named(this, name);
   setFont(windowFont());
   setWindowIcon(icon);
@@ -52,8 +62,18 @@ void QtWindowBase::setClientSizeTwips(int widthTwips, int heightTwips, int extra
   setFixedSize(client.width(), client.height() + extraTopPixels);
 }
 
+bool QtWindowBase::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Polish) fitCaptions(*this);
+  return handled;
+}
+
 void QtWindowBase::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // Polished already: a font or style that came later is fitted to as well.
+  if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+      testAttribute(Qt::WA_WState_Polished))
+    fitCaptions(*this);
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
     setWindowState(windowState() & ~Qt::WindowMaximized);
 }
@@ -69,9 +89,12 @@ void QtWindowBase::showWindow(Activation activation) {
   }
   placed_ = true;
   const bool takesTheFocus = activation == Activation::TakesTheFocus;
+  // While a handler runs, the window it shows waits for the keyboard until
+  // the handler has returned (activatePending), and another may be shown after it.
+  const bool activateNow = takesTheFocus && handlersRunningAnywhere_ == 0;
   // Read when the window is mapped: a user time of 0 tells the window manager
   // that the user did not ask for this window, so it is not focused.
-  setAttribute(Qt::WA_ShowWithoutActivating, !takesTheFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating, !activateNow);
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
   if (!takesTheFocus) {
@@ -84,7 +107,16 @@ void QtWindowBase::showWindow(Activation activation) {
     return;
   }
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
-  activateWindow();
+  if (activateNow)
+    activateWindow();
+  else
+    pendingActivation() = this;
+}
+
+void QtWindowBase::activatePending() {
+  const QPointer<QtWindowBase> window = std::exchange(pendingActivation(), nullptr);
+  // Hidden again, or going, before the handlers returned: nothing takes the keyboard.
+  if (window && window->isVisible() && !window->destroying_) window->activateWindow();
 }
 
 void QtWindowBase::askForAttention() {

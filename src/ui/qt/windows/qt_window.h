@@ -34,8 +34,9 @@ class QtWindowBase : public QWidget {
   void setCaptionText(const QString& caption);
   enum class Activation { TakesTheFocus, LeavesTheFocus };
   // Visible, centred the first time if the design says so; with
-  // TakesTheFocus also raised and active, with LeavesTheFocus neither: the
-  // window manager is told not to focus it either.
+  // TakesTheFocus also raised and active (once the handlers running have
+  // returned, if any are), with LeavesTheFocus neither: the window manager is
+  // told not to focus it either.
   void showWindow(Activation activation);
   // The desktop's way of asking for the user's eye: the urgency hint, which
   // the window system clears once the user activates the window.
@@ -64,7 +65,10 @@ class QtWindowBase : public QWidget {
  protected:
   // A fixed-size window is never maximized, whoever asks: Qt's client-side
   // decorations on Wayland offer a maximize button whatever the window's hints.
+  // Its captions are fitted to its font and style (caption_fit.h) once it is
+  // polished and whenever either changes.
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
   const TwipsScale& twips() const { return twips_; }
   // The client area's size; extraTopPixels makes room for a menu bar above it.
@@ -101,8 +105,14 @@ class QtWindowBase : public QWidget {
  private:
   class HandlerScope {
    public:
-    explicit HandlerScope(QtWindowBase& window) : window_(window) { ++window_.handlersRunning_; }
-    ~HandlerScope() { window_.handlerFinished(); }
+    explicit HandlerScope(QtWindowBase& window) : window_(window) {
+      ++window_.handlersRunning_;
+      ++handlersRunningAnywhere_;
+    }
+    ~HandlerScope() {
+      window_.handlerFinished();
+      if (--handlersRunningAnywhere_ == 0) activatePending();
+    }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
 
@@ -110,6 +120,12 @@ class QtWindowBase : public QWidget {
     QtWindowBase& window_;
   };
   void handlerFinished();
+  // A handler may show several windows one after the other (Change Rooms
+  // shows the login window, then the room list): only the last one shown
+  // takes the keyboard, once every handler has returned, so the keyboard and
+  // a screen reader move once, not from window to window.
+  static void activatePending();
+  static inline int handlersRunningAnywhere_ = 0;
 
   std::shared_ptr<const EventGate> gate_;
   TwipsScale twips_;

@@ -1,5 +1,7 @@
 #include "ui/qt/windows/rich_text_box.h"
 
+#include "ui/qt/transcript/transcript_colours.h"
+
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextBlock>
@@ -9,10 +11,6 @@ namespace yarnek::qtui {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-QColor toQColor(ui::Colour colour) {
-  return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
 
 int shiftState(Qt::KeyboardModifiers modifiers) {
   int shift = 0;
@@ -81,7 +79,7 @@ void QtRichTextBox::setSelStart(qsizetype position) {
 
 void QtRichTextBox::setSelBold(bool bold) { format_.setFontWeight(bold ? QFont::Bold : QFont::Normal); }
 
-void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(toQColor(colour)); }
+void QtRichTextBox::setSelColor(ui::Colour colour) { format_.setForeground(storedColour(colour)); }
 
 void QtRichTextBox::setSelText(const QString& text) {
   // insertText takes the text as plain characters; CR LF, CR and LF each start a new line.
