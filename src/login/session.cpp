@@ -368,7 +368,7 @@ void Session::loginWindowActivated() { state_->loginWindowActivated(); }
 
 std::chrono::steady_clock::time_point Session::lastHeardFrom() const { return state_->heardFrom; }
 
-void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().setPanelText(1, text); }
+void Session::SetStatus(const QString& text) { state_->toolkit.loginWindow().stat().announcePanelText(1, text); }
 
 void Session::setConnectionListener(ConnectionListener* listener) { state_->listener = listener; }
 

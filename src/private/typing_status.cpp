@@ -18,7 +18,7 @@ void TypingStatus::show(const QString& text) {
   // A second notice while the first shows keeps what came before the first.
   if (!before_) before_ = bar->panelText(kStatusPanel);
   shown_ = text;
-  bar->setPanelText(kStatusPanel, text);
+  bar->announcePanelText(kStatusPanel, text);
   if (!timer_) timer_ = toolkit_.createTimer(kShownFor, [this] { withdraw(); });
   timer_->setInterval(kShownFor);
   timer_->setEnabled(true);

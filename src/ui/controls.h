@@ -97,6 +97,10 @@ class StatusBar {
   virtual ~StatusBar() = default;
   virtual void setPanelText(int panel, const QString& text) = 0;  // panel counts from 1
   virtual QString panelText(int panel) const = 0;
+  // As setPanelText, and news to a user who cannot see it: a status they
+  // wait on, told to a screen reader, rather than one that follows what
+  // they just heard or a clock's.
+  virtual void announcePanelText(int panel, const QString& text) { setPanelText(panel, text); }
 };
 
 // Raises its owner's tick again and again while enabled.

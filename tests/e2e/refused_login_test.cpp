@@ -4,7 +4,7 @@
 
 #include "desktop_client.h"
 #include "qt_printers.h"
-#include "server/chat_server.h"
+#include "reference_server.h"
 #include "wait_until.h"
 
 #include <QWidget>
@@ -30,11 +30,9 @@ class RefusedLoginWindow : public ::testing::TestWithParam<RefusedLogin> {};
 
 TEST_P(RefusedLoginWindow, StatusReadsConnectionError) {
   const QString address = QString::fromLatin1(GetParam().address);
-  server::ServerOptions options;
-  options.address = QHostAddress(address);
-  options.port = 5106;
-  server::ChatServer server(options);
-  ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+  QString error;
+  const auto server = listeningServer(address, error);
+  ASSERT_TRUE(server) << error.toStdString();
 
   DesktopClient mira(address);
   ASSERT_TRUE(mira.logIn(QStringLiteral("Mira"), address)) << mira.status().toStdString();

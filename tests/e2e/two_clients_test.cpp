@@ -5,7 +5,7 @@
 #include "chat/notices.h"
 #include "desktop_client.h"
 #include "qt_printers.h"
-#include "server/chat_server.h"
+#include "reference_server.h"
 #include "transcript_styles.h"
 #include "wait_until.h"
 
@@ -47,13 +47,12 @@ class TwoClients : public ::testing::Test {
   void start(const char* address) {
     address_ = QString::fromLatin1(address);
     server::ServerOptions options;
-    options.address = QHostAddress(address_);
-    options.port = 5106;
     options.rooms = {kLobby, kGames};
     options.probeInterval = 200ms;
     options.probeTimeout = 3s;  // a client that stops answering is dropped, and the test sees it
-    server_ = std::make_unique<server::ChatServer>(options);
-    ASSERT_TRUE(server_->listen()) << server_->errorString().toStdString();
+    QString error;
+    server_ = listeningServer(address_, error, options);
+    ASSERT_TRUE(server_) << error.toStdString();
     mira_ = std::make_unique<DesktopClient>(address_);
     jonas_ = std::make_unique<DesktopClient>(address_);
     ASSERT_TRUE(mira_->logIn(kMira, address_)) << mira_->status().toStdString();

@@ -84,7 +84,7 @@ TEST(TranscriptAnnouncements, AScreenReadersCopyKeepsTheOffsetsOfTheTextAfterAny
     view.setSelText(QString::fromUtf16(c.line) + QStringLiteral("\r\n"));
     view.setSelText(QStringLiteral("Bob: after"));
     const QString& heard = ScreenReader::heard();
-    ASSERT_EQ(heard, view.text());
+    ASSERT_TRUE(test::waitUntil([&] { return heard == view.text(); })) << heard.toStdString();
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(accessible, nullptr);

@@ -1,6 +1,7 @@
 #include "ui/qt/transcript/transcript_view.h"
 
 #include "ui/qt/naming/named.h"
+#include "ui/qt/transcript/spoken_notice.h"
 #include "ui/qt/transcript/transcript_accessible.h"
 #include "ui/qt/transcript/transcript_export.h"
 #include "ui/qt/transcript/transcript_find_bar.h"
@@ -70,9 +71,13 @@ QString TranscriptView::text() const { return lines_.text(); }
 qsizetype TranscriptView::textLength() const { return lines_.textLength(); }
 
 void TranscriptView::setText(const QString& text) {
+  // What came before is told as it was; the text that replaces it is not
+  // news, and is not spoken.
+  tellArrivals();
   lines_.clear();
   look_ = {};
   lines_.append(text, look_);
+  spokenLines_ = lines_.lineCount() - 1;
   shown_.ownReplaced(clock_());
   following_ = true;
   if (newBelow_) newBelow_->hide();
@@ -105,16 +110,36 @@ void TranscriptView::setSelText(const QString& text) {
   layouts_.erase(openLine);
   if (openLine < rows_.lineCount()) rows_.forget(openLine);
   if (search_) search_->linesChanged(openLine);
-  if (QAccessible::isActive()) {
-    // A screen reader hears new text as it arrives and keeps its own copy
-    // from it, so it is told the text as stored: a lone CR or LF from the
-    // server is a line break there, read as CR LF like every other. Told the
-    // text as given, the reader would count one character less, and every
-    // offset after it would be one off.
-    QAccessibleTextInsertEvent inserted(this, int(at), lines_.textBetween(at, lines_.textLength()));
-    QAccessible::updateAccessibility(&inserted);
-  }
+  // A screen reader is told at the next frame, with whatever else came meanwhile.
+  if (QAccessible::isActive() && !untoldFrom_) untoldFrom_ = at;
   scheduleRefresh();
+}
+
+void TranscriptView::tellArrivals() {
+  if (!untoldFrom_) return;
+  const qsizetype from = *untoldFrom_;
+  untoldFrom_.reset();
+  // A screen reader keeps its own copy of the text from what it is told, so
+  // it is told the text as stored: a lone CR or LF from the server is a line
+  // break there, read as CR LF like every other. Told the text as given, the
+  // reader would count one character less, and every offset after it would
+  // be one off. Told once a frame, however many runs and lines came, a
+  // flood reaches it as a few dozen events a second, not two a line.
+  QAccessibleTextInsertEvent inserted(this, int(from), lines_.textBetween(from, lines_.textLength()));
+  QAccessible::updateAccessibility(&inserted);
+  // The lines finished since are spoken (not those from before a reader
+  // came); a reader that falls behind hears the latest only, so only those
+  // are read out of the store.
+  const qsizetype finished = lines_.lineCount() - 1;
+  const qsizetype first = std::max(spokenLines_, lines_.lineAt(from));
+  QStringList latest;
+  for (qsizetype line = finished - 1; line >= first && latest.size() < SpokenNotice::kMostTold; --line) {
+    QString text = lines_.lineText(line).trimmed();
+    if (!text.isEmpty()) latest.prepend(std::move(text));
+  }
+  spokenLines_ = finished;
+  if (!arrivals_ && !latest.isEmpty()) arrivals_ = new SpokenNotice(this, SpokenNotice::Held::Each);
+  for (const QString& text : latest) arrivals_->say(text);
 }
 
 // --- layout and scrolling
@@ -128,6 +153,7 @@ void TranscriptView::scheduleRefresh() {
 void TranscriptView::refresh() {
   refreshTimer_.stop();
   sinceRefresh_.start();
+  tellArrivals();
   rows_.growTo(shown_.lineCount());
   if (isVisible() && following_) {
     // Lay out the lines at the bottom now, so the scroll range fits them exactly.

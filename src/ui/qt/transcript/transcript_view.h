@@ -77,6 +77,7 @@ class QPushButton;
 
 namespace yarnek::qtui {
 
+class SpokenNotice;
 class TranscriptFindBar;
 
 class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox, public ui::EarlierTranscript {
@@ -300,6 +301,13 @@ class TranscriptView final : public QAbstractScrollArea, public ui::RichTextBox,
 
   QTimer refreshTimer_;
   QElapsedTimer sinceRefresh_;
+
+  // What a screen reader has not been told yet: the text from this offset
+  // on, and the lines from this one on (of the transcript's own).
+  void tellArrivals();
+  std::optional<qsizetype> untoldFrom_;
+  qsizetype spokenLines_ = 0;
+  SpokenNotice* arrivals_ = nullptr;  // made when a line is first spoken
 };
 
 }  // namespace yarnek::qtui

@@ -242,6 +242,8 @@ void TranscriptView::scrollToCaret() {
 
 void TranscriptView::caretChanged(TextPoint anchor, TextPoint cursor) {
   viewport()->update();
+  // The reader's copy of the text holds what the caret may have moved onto.
+  tellArrivals();
   const qsizetype caret = offsetOfPoint(cursor_);
   const auto selected = selectedOffsets();
   const qsizetype oldCaret = offsetOfPoint(cursor);

@@ -1,7 +1,9 @@
 #include "ui/qt/windows/panel_status_bar.h"
 
+#include "ui/qt/transcript/spoken_notice.h"
 #include "ui/qt/windows/window_accessible.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -30,7 +32,20 @@ void PanelStatusBar::resizeEvent(QResizeEvent* event) {
 
 void PanelStatusBar::setPanelText(int panel, const QString& text) {
   if (panel < 1 || panel > panels_.size()) return;
-  panels_[panel - 1]->setText(text);
+  QLabel* shown = panels_[panel - 1];
+  if (shown->text() == text) return;
+  shown->setText(text);
+  // The bar is named by what its panels show, which a reader may keep.
+  QAccessibleEvent renamed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&renamed);
+}
+
+void PanelStatusBar::announcePanelText(int panel, const QString& text) {
+  if (panel < 1 || panel > panels_.size() || panelText(panel) == text) return;
+  setPanelText(panel, text);
+  if (!isVisible()) return;
+  if (!news_) news_ = new SpokenNotice(this, SpokenNotice::Held::Latest);
+  news_->say(text);
 }
 
 QString PanelStatusBar::panelText(int panel) const {

@@ -1,6 +1,8 @@
 #pragma once
 // A status bar of fixed-width panels laid left to right; a panel that runs
-// past the window's edge is cut off there, as designed.
+// past the window's edge is cut off there, as designed. A text announced
+// while the bar shows is spoken by a screen reader, the latest of those that
+// come faster than it speaks.
 
 #include "ui/controls.h"
 
@@ -8,6 +10,10 @@
 #include <QWidget>
 
 class QLabel;
+
+namespace yarnek::qtui {
+class SpokenNotice;
+}
 
 namespace yarnek::qtui {
 
@@ -18,6 +24,7 @@ class PanelStatusBar final : public QWidget, public ui::StatusBar {
 
   void setPanelText(int panel, const QString& text) override;
   QString panelText(int panel) const override;
+  void announcePanelText(int panel, const QString& text) override;
   int panelCount() const { return int(panels_.size()); }
 
  protected:
@@ -25,6 +32,7 @@ class PanelStatusBar final : public QWidget, public ui::StatusBar {
 
  private:
   QList<QLabel*> panels_;
+  SpokenNotice* news_ = nullptr;  // made when first needed
 };
 
 }  // namespace yarnek::qtui

@@ -1,5 +1,6 @@
 #include "ui/qt/windows/qt_window.h"
 
+#include "ui/qt/transcript/spoken_notice.h"
 #include "ui/qt/windows/caption_fit.h"
 #include "ui/qt/windows/keyboard_context_menu.h"
 #include "ui/qt/windows/ui_font.h"
@@ -96,7 +97,15 @@ void QtWindowBase::showWindow(Activation activation) {
   setAttribute(Qt::WA_ShowWithoutActivating, !activateNow);
   const bool wasVisible = QWidget::isVisible();
   QWidget::show();
-  if (!takesTheFocus) return;
+  if (!takesTheFocus) {
+    // A window that opens behind the one in use is not heard opening: a
+    // screen reader hears only the window that takes the focus.
+    if (!wasVisible) {
+      if (!opened_) opened_ = new SpokenNotice(this, SpokenNotice::Held::Latest);
+      opened_->say(caption_);  // its title, as the reader names it
+    }
+    return;
+  }
   if (wasVisible) QWidget::raise();  // a window just shown is on top already
   if (activateNow)
     activateWindow();

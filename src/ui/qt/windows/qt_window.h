@@ -20,6 +20,8 @@ class QMenu;
 
 namespace yarnek::qtui {
 
+class SpokenNotice;
+
 class QtWindowBase : public QWidget {
  public:
   enum class Placement { CentredOnFirstShow, ByTheSystem };
@@ -133,6 +135,7 @@ class QtWindowBase : public QWidget {
   bool placed_ = false;
   int handlersRunning_ = 0;
   bool destroying_ = false;
+  SpokenNotice* opened_ = nullptr;  // tells that the window opened behind another; made when first needed
   bool deletionScheduled_ = false;
 };
 
