@@ -28,7 +28,13 @@ fi
 home=$(mktemp -d)
 orca_pid=
 stop() {
-  if [ -n "$orca_pid" ]; then kill "$orca_pid" 2>/dev/null || true; wait "$orca_pid" 2>/dev/null || true; fi
+  if [ -n "$orca_pid" ]; then
+    kill "$orca_pid" 2>/dev/null || true
+    # Orca busy in a call on the bus may not heed the request: 5 s, then for good.
+    for _ in $(seq 50); do kill -0 "$orca_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$orca_pid" 2>/dev/null || true
+    wait "$orca_pid" 2>/dev/null || true
+  fi
   rm -rf "$home"
 }
 trap stop EXIT
