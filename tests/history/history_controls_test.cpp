@@ -26,10 +26,6 @@ using history::Conversation;
 using history::HistoryQuery;
 using history::KeptLine;
 
-const Conversation kLobby = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
-const Conversation kGames = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Games"));
-const Conversation kLobbyThere = Conversation::room(QStringLiteral("other.example"), QStringLiteral("Lobby"));
-const Conversation kAnn = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Ann"));
 
 constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
 constexpr std::int64_t kFirstDay = 1'800'000'000'000;

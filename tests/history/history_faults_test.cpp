@@ -26,13 +26,12 @@ using history::Conversation;
 using history::HistoryCondition;
 using Conditions = std::vector<HistoryCondition>;
 
-const Conversation kRoom = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
 
 using HistoryFaults = HistoryFixture;
 
 TEST_F(HistoryFaults, AFileFromANewerVersionIsReadAndNeverWritten) {
   open();
-  for (int n = 0; n < 3; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 0; n < 3; ++n) store().append(keptLine(kLobby, n));
   close();
   ASSERT_EQ(connect().exec("PRAGMA user_version = 99"), SQLITE_OK);
   const QByteArray before = [&] {
@@ -42,8 +41,8 @@ TEST_F(HistoryFaults, AFileFromANewerVersionIsReadAndNeverWritten) {
 
   open();
   ASSERT_TRUE(waitForCondition(HistoryCondition::NewerVersion));
-  store().append(keptLine(kRoom, 3));
-  EXPECT_EQ(page(kRoom, history::kNewest, 10).lines.size(), 3);
+  store().append(keptLine(kLobby, 3));
+  EXPECT_EQ(page(kLobby, history::kNewest, 10).lines.size(), 3);
   close();  // the writer has dealt with the line by the time it ends
 
   EXPECT_EQ(conditions(), Conditions{HistoryCondition::NewerVersion});
@@ -62,7 +61,7 @@ class HistoryDamage : public HistoryFixture, public ::testing::WithParamInterfac
 
 TEST_P(HistoryDamage, ADamagedFileIsMovedAsideWholeAndANewOneKeepsTheLines) {
   open();
-  for (int n = 0; n < 50; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 0; n < 50; ++n) store().append(keptLine(kLobby, n));
   close();
   QFile file(filePath());
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -74,7 +73,7 @@ TEST_P(HistoryDamage, ADamagedFileIsMovedAsideWholeAndANewOneKeepsTheLines) {
   file.close();
 
   open();
-  store().append(keptLine(kRoom, 100));
+  store().append(keptLine(kLobby, 100));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; })) << storedLines();
   EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::MovedAside, HistoryCondition::Writing}));
   // The test's own looks at the file may have given the damaged one a -wal and -shm.
@@ -97,28 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HistoryFaults, AFileAnotherCopyHoldsLockedIsWrittenOnceItLetsGo) {
   open();
-  store().append(keptLine(kRoom, 0));
+  store().append(keptLine(kLobby, 0));
   close();
   const storage::Connection other = connect();
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock until it ends
 
   open();
-  for (int n = 1; n <= 20; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 1; n <= 20; ++n) store().append(keptLine(kLobby, n));
   ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
   EXPECT_EQ(other.queryInt("SELECT sum(count) FROM block"), 1);
   ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 
   EXPECT_TRUE(waitUntil([&] { return storedLines() == 21; })) << storedLines();
   EXPECT_TRUE(waitForConditions(Conditions{HistoryCondition::Locked, HistoryCondition::Writing}));
-  EXPECT_EQ(everyLine(kRoom, 100).size(), 21);
+  EXPECT_EQ(everyLine(kLobby, 100).size(), 21);
 }
 
 // Lines beyond the bound go while the file is held; the user's order to
 // forget a conversation, given meanwhile, holds no lines and never goes.
 TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondTheBound) {
-  const Conversation other = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Games"));
+  const Conversation& other = kGames;
   open();
-  for (int n = 0; n < 3; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 0; n < 3; ++n) store().append(keptLine(kLobby, n));
   close();
   const storage::Connection holder = connect();
   ASSERT_EQ(holder.exec("BEGIN IMMEDIATE"), SQLITE_OK);
@@ -129,7 +128,7 @@ TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondThe
   ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
   const Conversation third = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Music"));
   for (int n = 0; n < 5; ++n) store().append(keptLine(n % 2 ? other : third, n));
-  store().forget(kRoom);
+  store().forget(kLobby);
   // Runs of one line each, so whole runs can go.
   for (int n = 5; n < 50; ++n) store().append(keptLine(n % 2 ? other : third, n));
   ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
@@ -139,7 +138,7 @@ TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondThe
   // the writer has written everything it was given by the time it ends.
   close();
   open(settings);
-  EXPECT_EQ(everyLine(kRoom, 100).size(), 0) << "the forget was dropped with the lines";
+  EXPECT_EQ(everyLine(kLobby, 100).size(), 0) << "the forget was dropped with the lines";
   const qsizetype kept = everyLine(other, 100).size() + everyLine(third, 100).size();
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 50) << "lines beyond the bound went";
@@ -158,7 +157,7 @@ TEST_P(HistoryUnwritable, AnUnwritableFolderHoldsTheLinesUntilItCanBeWritten) {
   if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes whatever the modes say";
   const std::function<void()> undo = GetParam().block(folder());
   open();
-  for (int n = 0; n < 10; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 0; n < 10; ++n) store().append(keptLine(kLobby, n));
   ASSERT_TRUE(waitForCondition(HistoryCondition::Unwritable));
   EXPECT_FALSE(QFile::exists(filePath()));
   undo();
@@ -190,7 +189,7 @@ TEST_F(HistoryFaults, AFullFileHoldsTheLinesUntilRoomIsMade) {
   // file's size when it opens, so the lines fit only once the test's own
   // connection frees pages.
   open();
-  store().append(keptLine(kRoom, 0));
+  store().append(keptLine(kLobby, 0));
   close();
   {
     const storage::Connection db = connect();
@@ -204,7 +203,7 @@ TEST_F(HistoryFaults, AFullFileHoldsTheLinesUntilRoomIsMade) {
   settings.maxPageCount = 1;
   open(settings);
   ASSERT_TRUE(waitForCondition(HistoryCondition::Writing));
-  for (int n = 1; n <= 300; ++n) store().append(keptLine(kRoom, n));
+  for (int n = 1; n <= 300; ++n) store().append(keptLine(kLobby, n));
   ASSERT_TRUE(waitForCondition(HistoryCondition::DiskFull));
   EXPECT_LT(storedLines(), 301);  // the first few may fit in the last page's free space
 
@@ -221,7 +220,7 @@ TEST_F(HistoryFaults, TwoStoresOnOneFileBothKeepEveryLine) {
     storage::SqliteHistoryStore first(folder(), settings);
     storage::SqliteHistoryStore second(folder(), settings);
     for (int n = 0; n < kLines; ++n) {
-      history::KeptLine line = keptLine(kRoom, n);
+      history::KeptLine line = keptLine(kLobby, n);
       line.nickname = QStringLiteral("first");
       first.append(line);
       line.nickname = QStringLiteral("second");
@@ -229,9 +228,9 @@ TEST_F(HistoryFaults, TwoStoresOnOneFileBothKeepEveryLine) {
     }
   }
   open();
-  const QList<history::KeptLine> lines = everyLine(kRoom, 300);
+  const QList<history::KeptLine> lines = everyLine(kLobby, 300);
   for (const char* copy : {"first", "second"}) {
-    std::int64_t expected = keptLine(kRoom, 0).shownAt;
+    std::int64_t expected = keptLine(kLobby, 0).shownAt;
     int count = 0;
     for (const history::KeptLine& line : lines) {
       if (line.nickname != QLatin1String(copy)) continue;

@@ -16,6 +16,19 @@
 
 namespace yarnek::test {
 
+// The conversations the tests keep lines of: one room on two servers, a peer
+// who shares the room's name, another room and another peer.
+inline const history::Conversation kLobby =
+    history::Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+inline const history::Conversation kLobbyThere =
+    history::Conversation::room(QStringLiteral("other.example"), QStringLiteral("Lobby"));
+inline const history::Conversation kPeerLobby =
+    history::Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
+inline const history::Conversation kGames =
+    history::Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Games"));
+inline const history::Conversation kAnn =
+    history::Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Ann"));
+
 // Waits short, so that the faults' paths run in milliseconds.
 storage::StoreSettings quickSettings();
 

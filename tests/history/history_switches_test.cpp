@@ -26,8 +26,8 @@ using history::HistorySettings;
 using history::Retention;
 
 const QString kServer = QStringLiteral("Enter Server IP here");  // the login window's design text
-const Conversation kLobby = Conversation::room(kServer, QStringLiteral("Lobby"));
-const Conversation kBob = Conversation::peer(kServer, QStringLiteral("Bob"));
+const Conversation kLobbyOnTheDesignServer = Conversation::room(kServer, QStringLiteral("Lobby"));
+const Conversation kBobOnTheDesignServer = Conversation::peer(kServer, QStringLiteral("Bob"));
 
 class Switches : public HistoryFixture, protected LoggedInClient {
  protected:
@@ -72,12 +72,12 @@ TEST_P(HistorySwitches, HoldFromTheMomentTheyAreTurned) {
   GetParam().turn(settings);
   linesArrive("after");
   settings.setKeeping(true);
-  settings.setKeeping(kLobby, true);
-  settings.setKeeping(kBob, true);
+  settings.setKeeping(kLobbyOnTheDesignServer, true);
+  settings.setKeeping(kBobOnTheDesignServer, true);
   socket.arrive(roomMessagePacket("Ann", "marker", "Lobby"));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == GetParam().lobby.size() + GetParam().bob.size() + 1; }));
-  EXPECT_EQ(kept(kLobby), GetParam().lobby + QStringList({"Ann: marker"}));
-  EXPECT_EQ(kept(kBob), GetParam().bob);
+  EXPECT_EQ(kept(kLobbyOnTheDesignServer), GetParam().lobby + QStringList({"Ann: marker"}));
+  EXPECT_EQ(kept(kBobOnTheDesignServer), GetParam().bob);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SwitchCase{"NoneTurned", [](HistorySettings&) {}, {"Ann: before", "Ann: after"}, {"Bob: before", "Bob: after"}},
         SwitchCase{"EverythingOff", [](HistorySettings& s) { s.setKeeping(false); }, {"Ann: before"}, {"Bob: before"}},
-        SwitchCase{"TheRoomOff", [](HistorySettings& s) { s.setKeeping(kLobby, false); }, {"Ann: before"},
+        SwitchCase{"TheRoomOff", [](HistorySettings& s) { s.setKeeping(kLobbyOnTheDesignServer, false); }, {"Ann: before"},
                    {"Bob: before", "Bob: after"}},
         SwitchCase{"TheConversationOffInAnyCase",
                    [](HistorySettings& s) { s.setKeeping(Conversation::peer(kServer.toUpper(), "BOB"), false); },
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Ann: before", "Ann: after"}, {"Bob: before", "Bob: after"}},
         SwitchCase{"EverythingOnButTheRoomOff",
                    [](HistorySettings& s) {
-                     s.setKeeping(kLobby, false);
+                     s.setKeeping(kLobbyOnTheDesignServer, false);
                      s.setKeeping(false);
                      s.setKeeping(true);
                    },
@@ -117,7 +117,7 @@ TEST_F(HistoryRetention, LinesOlderThanTheUserKeepsGoAtStartAndOnceADay) {
   constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
   open();
   for (const std::int64_t age : {8 * kDay, 7 * kDay + 1, 7 * kDay - 1, 6 * kDay, std::int64_t{0}}) {
-    history::KeptLine line = keptLine(kLobby, 1);
+    history::KeptLine line = keptLine(kLobbyOnTheDesignServer, 1);
     line.shownAt = now - age;
     store().append(line);
   }
@@ -128,7 +128,7 @@ TEST_F(HistoryRetention, LinesOlderThanTheUserKeepsGoAtStartAndOnceADay) {
   toolkit.wallClock += 24h * 6;  // the line six days old is a week and more old now, the one just kept not
   toolkit.advanceClock(24h);
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
-  EXPECT_EQ(everyLine(kLobby, 10).front().shownAt, now);
+  EXPECT_EQ(everyLine(kLobbyOnTheDesignServer, 10).front().shownAt, now);
   keeper.setStore(nullptr);
 }
 
@@ -155,8 +155,8 @@ TEST_F(HistorySettingsFile, RemembersEverySwitchAndThePeriodInAFileTheUsersAlone
     EXPECT_TRUE(settings.keeping());
     settings.setKeeping(false);
     settings.setKeeping(odd, false);
-    settings.setKeeping(kBob, false);
-    settings.setKeeping(kBob, true);
+    settings.setKeeping(kBobOnTheDesignServer, false);
+    settings.setKeeping(kBobOnTheDesignServer, true);
     settings.setRetention(Retention::Month);
     EXPECT_TRUE(settings.saved());
   }
@@ -168,7 +168,7 @@ TEST_F(HistorySettingsFile, RemembersEverySwitchAndThePeriodInAFileTheUsersAlone
   const HistorySettings read(path());
   EXPECT_FALSE(read.keeping());
   EXPECT_TRUE(read.isSwitchedOff(odd));
-  EXPECT_FALSE(read.isSwitchedOff(kBob));
+  EXPECT_FALSE(read.isSwitchedOff(kBobOnTheDesignServer));
   EXPECT_FALSE(read.isSwitchedOff(Conversation::room("chat.example", "a b")));
   EXPECT_EQ(read.retention(), Retention::Month);
 }
@@ -177,11 +177,11 @@ TEST_F(HistorySettingsFile, AMissingOrStrangeFileKeepsEverythingForEver) {
   for (const QByteArray& text : {QByteArray(), QByteArray("keep maybe\nkeep-for decade\noff room x\n\x01\xff")}) {
     HistorySettings settings;
     settings.readText(text);
-    EXPECT_TRUE(settings.keeps(kLobby)) << text.toStdString();
+    EXPECT_TRUE(settings.keeps(kLobbyOnTheDesignServer)) << text.toStdString();
     EXPECT_EQ(settings.retention(), Retention::Forever) << text.toStdString();
   }
   const HistorySettings missing(path());
-  EXPECT_TRUE(missing.keeps(kLobby));
+  EXPECT_TRUE(missing.keeps(kLobbyOnTheDesignServer));
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ namespace {
 using history::Conversation;
 using history::KeptLine;
 
-const Conversation kLobby = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
-const Conversation kAnn = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Ann"));
 
 class HistoryWindowTest : public HistoryFixture {
  protected:

@@ -24,9 +24,6 @@ namespace {
 using history::Conversation;
 using history::KeptLine;
 
-const Conversation kLobbyHere = Conversation::room(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
-const Conversation kLobbyThere = Conversation::room(QStringLiteral("other.example"), QStringLiteral("Lobby"));
-const Conversation kPeerLobby = Conversation::peer(QStringLiteral("chat.example"), QStringLiteral("Lobby"));
 
 // What the store gave back, with the id it gave.
 KeptLine withoutId(KeptLine line) {
@@ -37,7 +34,7 @@ KeptLine withoutId(KeptLine line) {
 using HistoryStore = HistoryFixture;
 
 TEST_F(HistoryStore, KeepsEveryLineOfEachConversationInOrderAcrossAReopen) {
-  const QList<Conversation> conversations = {kLobbyHere, kLobbyThere, kPeerLobby};
+  const QList<Conversation> conversations = {kLobby, kLobbyThere, kPeerLobby};
   constexpr int kLines = 3000;
   open();
   for (int n = 0; n < kLines; ++n) store().append(keptLine(conversations[n % 3], n));
@@ -59,7 +56,7 @@ TEST_F(HistoryStore, KeepsEveryLineOfEachConversationInOrderAcrossAReopen) {
 TEST_F(HistoryStore, LinesReachTheFileWhileTheStoreIsStillOpen) {
   // What a killed program had shown is what another process finds in the file.
   open();
-  for (int n = 0; n < 500; ++n) store().append(keptLine(kLobbyHere, n));
+  for (int n = 0; n < 500; ++n) store().append(keptLine(kLobby, n));
   EXPECT_TRUE(waitUntil([&] { return storedLines() == 500; })) << storedLines();
 }
 
@@ -75,20 +72,20 @@ TEST_F(HistoryStore, PeersMatchByNicknameInAnyCaseAndHostsInAnyCase) {
 
 TEST_F(HistoryStore, PagesGoBackWithoutGapOrOverlapAndSayWhenTheyReachTheStart) {
   open();
-  for (int n = 0; n < 10; ++n) store().append(keptLine(kLobbyHere, n));
+  for (int n = 0; n < 10; ++n) store().append(keptLine(kLobby, n));
   store().append(keptLine(kLobbyThere, 99));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 11; }));
 
-  const history::HistoryPage newest = page(kLobbyHere, history::kNewest, 5);
+  const history::HistoryPage newest = page(kLobby, history::kNewest, 5);
   ASSERT_EQ(newest.lines.size(), 5);
-  EXPECT_EQ(withoutId(newest.lines.first()), keptLine(kLobbyHere, 5));
-  EXPECT_EQ(withoutId(newest.lines.last()), keptLine(kLobbyHere, 9));
+  EXPECT_EQ(withoutId(newest.lines.first()), keptLine(kLobby, 5));
+  EXPECT_EQ(withoutId(newest.lines.last()), keptLine(kLobby, 9));
   EXPECT_TRUE(newest.hasEarlier);
 
-  const history::HistoryPage oldest = page(kLobbyHere, newest.lines.first().id, 5);
+  const history::HistoryPage oldest = page(kLobby, newest.lines.first().id, 5);
   ASSERT_EQ(oldest.lines.size(), 5);
-  EXPECT_EQ(withoutId(oldest.lines.first()), keptLine(kLobbyHere, 0));
-  EXPECT_EQ(withoutId(oldest.lines.last()), keptLine(kLobbyHere, 4));
+  EXPECT_EQ(withoutId(oldest.lines.first()), keptLine(kLobby, 0));
+  EXPECT_EQ(withoutId(oldest.lines.last()), keptLine(kLobby, 4));
   EXPECT_FALSE(oldest.hasEarlier);
 
   const history::HistoryPage none = page(kPeerLobby, history::kNewest, 5);
@@ -100,7 +97,7 @@ TEST_F(HistoryStore, APageIsFoundThroughTheConversationsIndexNotAScan) {
   // A page costs the same at a million lines as at ten only while SQLite
   // walks the index from the cursor; a scan would grow with the history.
   open();
-  store().append(keptLine(kLobbyHere, 1));
+  store().append(keptLine(kLobby, 1));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   const storage::Connection db = connect();
   int rc = 0;
@@ -122,7 +119,7 @@ TEST_F(HistoryStore, APageIsFoundThroughTheConversationsIndexNotAScan) {
 
 TEST_F(HistoryStore, FileIsInWalModeAtThisProgramsSchemaVersion) {
   open();
-  store().append(keptLine(kLobbyHere, 1));
+  store().append(keptLine(kLobby, 1));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   const storage::Connection db = connect();
   EXPECT_EQ(db.queryText("PRAGMA journal_mode"), QStringLiteral("wal"));
@@ -152,7 +149,7 @@ TEST_P(HistoryPermissions, FolderAndFilesAreTheUsersAlone) {
     ::chmod(QFile::encodeName(filePath()).constData(), 0644);
   }
   open();
-  store().append(keptLine(kLobbyHere, 1));
+  store().append(keptLine(kLobby, 1));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   EXPECT_EQ(modeOf(folder()), 0700u);
   for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -175,9 +172,9 @@ TEST_P(HistorySearch, FindsLinesWithEveryWordBeginningInAnyCaseAcrossConversatio
   storage::StoreSettings settings = quickSettings();
   if (!GetParam().indexed) settings.indexDelay = std::chrono::hours(1);
   open(settings);
-  KeptLine first = keptLine(kLobbyHere, 1);
+  KeptLine first = keptLine(kLobby, 1);
   first.text = QStringLiteral("Meet at the Harbour tonight");
-  KeptLine sameBlock = keptLine(kLobbyHere, 2);  // the room's next line: kept with the first
+  KeptLine sameBlock = keptLine(kLobby, 2);  // the room's next line: kept with the first
   sameBlock.text = QStringLiteral("the cafe is open");
   KeptLine second = keptLine(kPeerLobby, 3);
   second.text = QStringLiteral("harbourside caf\u00E9 is closed");
@@ -212,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistorySearch,
 // within one conversation then go through it.
 TEST_F(HistoryStore, AnOlderWordsIndexIsMadeAgainAndThenAnswersFirstLettersAndOneConversation) {
   open();
-  KeptLine inRoom = keptLine(kLobbyHere, 1);
+  KeptLine inRoom = keptLine(kLobby, 1);
   inRoom.text = QStringLiteral("Meet at the harbour");
   KeptLine inPeer = keptLine(kPeerLobby, 2);
   inPeer.text = QStringLiteral("harbour at noon");
@@ -247,7 +244,7 @@ TEST(HistoryWords, EachWordBecomesAQuotedPrefix) {
 
 TEST_F(HistoryStore, ANewerSearchOvertakesAnOlderOne) {
   open();
-  store().append(keptLine(kLobbyHere, 1));
+  store().append(keptLine(kLobby, 1));
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   int olderAnswers = 0;
   std::optional<QList<KeptLine>> newer;
@@ -262,7 +259,7 @@ TEST_F(HistoryStore, ANewerSearchOvertakesAnOlderOne) {
 
 TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
   open();
-  KeptLine secret = keptLine(kLobbyHere, 1);
+  KeptLine secret = keptLine(kLobby, 1);
   secret.text = QStringLiteral("zebracorn passphrase");
   store().append(secret);
   store().append(keptLine(kLobbyThere, 2));
@@ -270,7 +267,7 @@ TEST_F(HistoryStore, ForgettingAConversationOverwritesItsLinesOnDisk) {
   ASSERT_TRUE(waitUntilIndexed());  // the words index holds the word too
   ASSERT_TRUE(folderHolds("zebracorn"));
 
-  store().forget(kLobbyHere);
+  store().forget(kLobby);
   ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }));
   close();
   EXPECT_FALSE(folderHolds("zebracorn"));
