@@ -39,4 +39,9 @@ void PendingErasures::filter(QList<history::KeptLine>& lines, std::uint64_t comm
   lines.removeIf([&](const history::KeptLine& line) { return hides(line, committedThen); });
 }
 
+void PendingErasures::filter(QList<history::Conversation>& conversations, std::uint64_t committedThen) const {
+  if (pending_.empty()) return;
+  conversations.removeIf([&](const history::Conversation& c) { return hides(c, committedThen); });
+}
+
 }  // namespace yarnek::storage

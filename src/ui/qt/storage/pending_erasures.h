@@ -29,14 +29,15 @@ class PendingErasures {
   // The deletions the writer has committed (by count) need no filtering.
   void committed(std::uint64_t count);
 
-  // Whether a line the reader found may have been deleted by one the
-  // writer had not committed when the question was asked (`committedThen`).
+  // Leaves out what the reader found that a deletion the writer had not
+  // committed when the question was asked (`committedThen`) may take.
+  void filter(QList<history::KeptLine>& lines, std::uint64_t committedThen) const;
+  void filter(QList<history::Conversation>& conversations, std::uint64_t committedThen) const;
+
+ private:
   bool hides(const history::KeptLine& line, std::uint64_t committedThen) const;
   bool hides(const history::Conversation& conversation, std::uint64_t committedThen) const;
 
-  void filter(QList<history::KeptLine>& lines, std::uint64_t committedThen) const;
-
- private:
   struct Erasure {
     std::uint64_t number;
     std::optional<history::Conversation> conversation;  // none: every conversation

@@ -48,9 +48,10 @@ std::uint64_t SqliteHistoryStore::erasuresCommitted() {
   return committed;
 }
 
-void SqliteHistoryStore::leaveOutDeleted(QList<history::KeptLine>& lines, std::uint64_t committedThen) {
+template <class Found>
+void SqliteHistoryStore::leaveOutDeleted(Found& found, std::uint64_t committedThen) {
   erasuresCommitted();
-  pendingErasures_.filter(lines, committedThen);
+  pendingErasures_.filter(found, committedThen);
 }
 
 void SqliteHistoryStore::append(history::KeptLine line) { writer_->append(std::move(line)); }
@@ -97,8 +98,7 @@ void SqliteHistoryStore::conversations(std::function<void(QList<history::Convers
     QList<history::Conversation> found;
     const bool ok = readConversations(db, found);
     deliver([this, committed, done = std::move(done), found = std::move(found)]() mutable {
-      erasuresCommitted();
-      found.removeIf([&](const history::Conversation& c) { return pendingErasures_.hides(c, committed); });
+      leaveOutDeleted(found, committed);
       done(std::move(found));
     });
     return ok;

@@ -44,7 +44,9 @@ class SqliteHistoryStore final : public history::HistoryStore {
   // What the writer had committed of the deletions when a question was asked,
   // and the answer made to leave out what the others delete.
   std::uint64_t erasuresCommitted();
-  void leaveOutDeleted(QList<history::KeptLine>& lines, std::uint64_t committedThen);
+  // Lines or conversations.
+  template <class Found>
+  void leaveOutDeleted(Found& found, std::uint64_t committedThen);
 
   // The answers' way back to this thread: calls queued on it are dropped with
   // it. Made first and gone last, after both threads have ended.
