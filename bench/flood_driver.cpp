@@ -25,7 +25,9 @@
 //
 // committed_cpu is flood_cpu at the moment every line of the flood was in
 // the history file (the driver looks every tick, 10 ms, through a read-only
-// connection of its own), index_cpu what the process spent from then until
+// connection of its own, and leaves what opening it and looking cost it
+// out of both figures): the window's thread until the flood was over, the
+// other threads until then; index_cpu what the process spent from then until
 // the words index held them too, the history waiting a second for quiet
 // before it writes it; then the driver finds and scrolls. With history off
 // both moments are the flood's end.
@@ -91,16 +93,30 @@ class FloodDriver : public QObject {
   void openHistory() {
     if (qEnvironmentVariable("YARNEK_HISTORY") == QLatin1String("off")) return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const std::int64_t before = bench::threadCpuNanoseconds();
     int rc = 0;
     history_ = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+    probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
   }
-  // Every line of the flood is committed to the file.
-  bool allCommitted() const {
-    return !history_ || history_.queryInt("SELECT coalesce(sum(count), 0) FROM block", 0) >= floodLines_;
+  // Every line of the flood is committed to the file: the newest block ends
+  // with the flood's last line. Only the newest block is read, so looking
+  // costs the same however far the writer has come.
+  bool allCommitted() {
+    if (!history_) return true;
+    const std::int64_t before = bench::threadCpuNanoseconds();
+    const bool done = history_.queryInt("SELECT coalesce((SELECT id + count FROM block ORDER BY id DESC LIMIT 1), 1)",
+                                        0) > floodLines_;
+    probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
+    return done;
   }
   // The words index holds every block.
-  bool allIndexed() const {
-    return !history_ || history_.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) == 0;
+  bool allIndexed() {
+    if (!history_) return true;
+    const std::int64_t before = bench::threadCpuNanoseconds();
+    const bool done =
+        history_.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) == 0;
+    probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
+    return done;
   }
 
   void onTick() {
@@ -154,13 +170,26 @@ class FloodDriver : public QObject {
         // Looked at each tick (10 ms), well inside the second the history
         // waits before it writes the words index.
         if (allCommitted()) {
-          cpuCommitted_ = bench::cpuSeconds();
+          cpuAtCommit_ = bench::cpuSeconds() - probeNanoseconds_ / 1e9;
+          probeNanoseconds_ = 0;
+          // The window's thread kept its lines as they were shown, before
+          // the flood was over; after it, only the other threads' work
+          // (the writer's) is the flood's. What the window's thread does
+          // after the flood (painting, the find bar's preparing) is left
+          // out with history off as well.
+          std::int64_t others = 0;
+          for (const auto& [tid, used] : bench::threadsCpuNanoseconds()) {
+            if (tid == windowThread_) continue;
+            const auto before = threadsAtFloodOver_.find(tid);
+            others += used - (before == threadsAtFloodOver_.end() ? 0 : before->second);
+          }
+          cpuCommitted_ = cpuAtFloodOver_ + double(others) / 1e9;
           step_ = Step::Indexed;
         }
         break;
       case Step::Indexed:
         if (allIndexed()) {
-          cpuIndexed_ = bench::cpuSeconds();
+          cpuIndexed_ = bench::cpuSeconds() - probeNanoseconds_ / 1e9 - (cpuAtCommit_ - cpuCommitted_);
           history_.close();
           step_ = Step::Find;
           find_ = std::make_unique<bench::TranscriptFindProbe>(chat_);
@@ -244,7 +273,12 @@ class FloodDriver : public QObject {
   ui::StatusBar* status_ = nullptr;
   double floodCpuStart_ = 0;
   double cpuCommitted_ = 0;  // when every line of the flood was in the file
+  double cpuAtCommit_ = 0;   // the whole process's then, the window's thread's after the flood included
+  const long windowThread_ = ::gettid();
   double cpuIndexed_ = 0;    // when the words index held them too
+  // What the driver's own looks at the file cost it since the last moment
+  // read, which is the bench's work and not the program's.
+  std::int64_t probeNanoseconds_ = 0;
   storage::Connection history_;
   int floodLines_ = 0;
   long rssJoined_ = 0;

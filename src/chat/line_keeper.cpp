@@ -40,22 +40,13 @@ void LineKeeper::forgetExpired() {
 void LineKeeper::keep(const history::Conversation& conversation, history::LineKind kind, const QString& nickname,
                       bool ownLine, const QString& line) {
   if (!store_ || (settings_ && !settings_->keeps(conversation))) return;
-  history::KeptLine kept;
-  kept.shownAt = now();
-  kept.conversation = conversation;
-  kept.nickname = nickname;
-  kept.own = ownLine;
-  kept.kind = kind;
-  kept.text = line;
-  store_->append(std::move(kept));
+  store_->append(history::KeptLineRef{now(), conversation, nickname, ownLine, kind, line});
 }
 
 void KeptWindowLines::lineShown(history::LineKind kind, const QString& nickname, bool ownLine,
                                 const QString& line) {
   if (!keeper_) return;
-  if (const std::optional<history::Conversation> conversation = where_()) {
-    keeper_->keep(*conversation, kind, nickname, ownLine, line);
-  }
+  if (const history::Conversation* conversation = where_()) keeper_->keep(*conversation, kind, nickname, ownLine, line);
 }
 
 }  // namespace yarnek

@@ -50,8 +50,9 @@ class LineKeeper {
 // each is shown (a room window's room changes with every join).
 class KeptWindowLines final : public ShownLines {
  public:
-  // The window's conversation now, or nothing while it shows none.
-  using Where = std::function<std::optional<history::Conversation>()>;
+  // The window's conversation now, or nullptr while it shows none; asked at
+  // every line, so it is the window's own, not a copy.
+  using Where = std::function<const history::Conversation*()>;
 
   explicit KeptWindowLines(Where where) : where_(std::move(where)) {}
   void setKeeper(LineKeeper* keeper) { keeper_ = keeper; }

@@ -31,10 +31,10 @@ std::optional<QStringView> roomInTitle(QStringView title) {
 RoomChat::RoomChat(ui::Toolkit& toolkit, Session& session)
     : toolkit_(toolkit),
       session_(session),
-      kept_([this]() -> std::optional<history::Conversation> {
+      kept_([this]() -> const history::Conversation* {
         // What a hidden window is written nobody sees.
-        if (!toolkit_.chatWindow().isVisible()) return std::nullopt;
-        return keptAs_;
+        if (!keptAs_ || !toolkit_.chatWindow().isVisible()) return nullptr;
+        return &*keptAs_;
       }),
       earlier_(toolkit),
       composeSender_(

@@ -44,7 +44,8 @@ class HistoryStore {
   virtual ~HistoryStore() = default;
 
   // Queues the line for the disk and returns.
-  virtual void append(KeptLine line) = 0;
+  virtual void append(const KeptLineRef& line) = 0;
+  void append(const KeptLine& line) { append(KeptLineRef::of(line)); }
 
   // Up to `limit` lines of `conversation` whose id is below `beforeId`.
   virtual void pageBefore(const Conversation& conversation, std::int64_t beforeId, int limit,

@@ -45,4 +45,19 @@ struct KeptLine {
   friend bool operator==(const KeptLine&, const KeptLine&) = default;
 };
 
+// A line to keep as the window has it, borrowed for the call: a line shown
+// costs its bytes in the store's block and no copy of its strings.
+struct KeptLineRef {
+  std::int64_t shownAt;
+  const Conversation& conversation;
+  const QString& nickname;
+  bool own;
+  LineKind kind;
+  const QString& text;
+
+  static KeptLineRef of(const KeptLine& line) {
+    return {line.shownAt, line.conversation, line.nickname, line.own, line.kind, line.text};
+  }
+};
+
 }  // namespace yarnek::history

@@ -18,10 +18,7 @@ std::shared_ptr<ConversationWindow> ConversationWindow::load(ui::Toolkit& toolki
 ConversationWindow::ConversationWindow(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed)
     : session_(session),
       onClosed_(std::move(onClosed)),
-      kept_([this]() -> std::optional<history::Conversation> {
-        if (!view_) return std::nullopt;
-        return history::Conversation::peer(session_.server(), view_->caption());
-      }),
+      kept_([this] { return keptAs(); }),
       earlier_(toolkit),
       composeSender_(
           session, OwnLine::BeforeSending,
@@ -36,8 +33,20 @@ ConversationWindow::ConversationWindow(ui::Toolkit& toolkit, Session& session, C
 
 Transcript ConversationWindow::transcript() { return {view_->txtChat(), &kept_}; }
 
+const history::Conversation* ConversationWindow::keptAs() {
+  if (!view_) return nullptr;
+  // Made again only when the server or the peer's spelling changed.
+  const QString caption = view_->caption();
+  if (!keptAs_ || caption != keptCaption_ || session_.server() != keptServer_) {
+    keptServer_ = session_.server();
+    keptCaption_ = caption;
+    keptAs_ = history::Conversation::peer(keptServer_, keptCaption_);
+  }
+  return &*keptAs_;
+}
+
 void ConversationWindow::offerEarlierLines() {
-  if (view_) earlier_.open(view_->earlierLines(), history::Conversation::peer(session_.server(), view_->caption()));
+  if (const history::Conversation* conversation = keptAs()) earlier_.open(view_->earlierLines(), *conversation);
 }
 
 void ConversationWindow::sendClicked() { send(); }

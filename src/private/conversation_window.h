@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace yarnek {
 
@@ -63,10 +64,15 @@ class ConversationWindow : public ui::MessageWindowEvents,
   ConversationWindow(ui::Toolkit& toolkit, Session& session, ClosedHandler onClosed);
   void send();
   void tellPeerIfTypingBegan();
+  // The conversation the window's lines are kept in, nullptr before it is loaded.
+  const history::Conversation* keptAs();
 
   Session& session_;
   ClosedHandler onClosed_;
   ui::MessageView* view_ = nullptr;
+  std::optional<history::Conversation> keptAs_;
+  QString keptServer_;
+  QString keptCaption_;
   KeptWindowLines kept_;
   EarlierHistory earlier_;
   ComposeBoxSender composeSender_;

@@ -18,10 +18,6 @@ using history::HistoryCondition;
 
 namespace {
 
-// A block holds at most this many lines or bytes: a page back or a search
-// decodes a few thousand bytes at most to find its lines.
-constexpr int kBlockLines = 200;
-constexpr std::size_t kBlockBytes = 16 * 1024;
 // Past this much waiting, the writer starts without waiting for its next
 // commit time, so a flood is held in memory only a little at a time.
 constexpr std::size_t kWakeBytes = 256 * 1024;
@@ -218,25 +214,21 @@ HistoryWriter::~HistoryWriter() {
   thread_.join();
 }
 
-void HistoryWriter::append(const history::KeptLine& line) {
+void HistoryWriter::append(history::Conversation conversation, BlockBuilder block) {
+  if (block.lines() == 0) return;
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.empty() || !queue_.back().takesLines() || !(queue_.back().conversation == line.conversation) ||
-        queue_.back().block.lines() >= kBlockLines || queue_.back().block.bytes().size() >= kBlockBytes) {
-      queue_.push_back({line.conversation, {}, false, {}});
-    }
-    BlockBuilder& block = queue_.back().block;
-    const std::size_t before = block.bytes().size();
-    block.append(line);
+    const bool wasEmpty = waitingLines_ == 0;
     const std::size_t wasWaiting = waitingBytes_;
-    waitingBytes_ += block.bytes().size() - before;
-    ++waitingLines_;
+    waitingBytes_ += block.bytes().size();
+    waitingLines_ += std::size_t(block.lines());
+    queue_.push_back({std::move(conversation), std::move(block), false, {}});
     dropOldest();
-    // The writer waits for a first line, then for its commit time or for a
-    // good part of a flood; waking it for every line would cost the GUI
+    // The writer waits for a first block, then for its commit time or for a
+    // good part of a flood; waking it for every block would cost the GUI
     // thread a switch each time.
-    wake = waitingLines_ == 1 || (wasWaiting < kWakeBytes && waitingBytes_ >= kWakeBytes);
+    wake = wasEmpty || (wasWaiting < kWakeBytes && waitingBytes_ >= kWakeBytes);
   }
   if (wake) wake_.notify_one();
 }
@@ -254,7 +246,7 @@ void HistoryWriter::push(Run run) {
 }
 
 // Whole runs of lines go, oldest first, while there are too many (never the
-// last one when `keepLast`: it is being added to); a run is the unit written.
+// last one when `keepLast`: it was just given); a run is the unit written.
 // An order to forget or erase holds no lines and is the user's: it stays.
 template <class Runs, class TooMany, class Gone>
 void dropOldestLines(Runs& runs, bool keepLast, TooMany tooMany, Gone gone) {

@@ -1,6 +1,6 @@
 #pragma once
-// The one thread that writes the history file. The GUI thread only packs
-// each line into the block it belongs to (line_block.h) on the queue; the
+// The one thread that writes the history file. The GUI thread packs lines
+// into blocks (line_block.h) and hands each over whole; the
 // thread commits what has come in small transactions, writes the words
 // index once the history is quiet,
 // and while it cannot write (locked, full, unwritable) it keeps the lines and
@@ -35,7 +35,8 @@ class HistoryWriter {
   HistoryWriter(const HistoryWriter&) = delete;
   HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-  void append(const history::KeptLine& line);
+  // A block of the conversation's lines, in the order given.
+  void append(history::Conversation conversation, BlockBuilder block);
   void forget(const history::Conversation& conversation);
   // Runs `erasure` in its turn among the lines, inside a transaction, and
   // overwrites what it freed; it returns the SQLite result code.

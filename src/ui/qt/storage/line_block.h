@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,8 +33,14 @@ struct BlockLine {
 
 class BlockBuilder {
  public:
-  void append(const history::KeptLine& line);
+  // A block holds at most this many lines or bytes: a page back or a search
+  // decodes a few thousand bytes at most to find its lines.
+  static constexpr int kMostLines = 200;
+  static constexpr std::size_t kMostBytes = 16 * 1024;
+
+  void append(const history::KeptLineRef& line);
   void append(const BlockLine& line);
+  bool full() const { return lines_ >= kMostLines || bytes_.size() >= kMostBytes; }
 
   const std::string& bytes() const { return bytes_; }
   int lines() const { return lines_; }

@@ -17,9 +17,21 @@
 
 #include <QMetaObject>
 
+#include <chrono>
+#include <utility>
+
 namespace yarnek::storage {
 
 using history::HistoryCondition;
+
+namespace {
+
+// How long a line may wait in the block being filled before the writer has
+// it; with the writer's commit interval, well inside the second after which
+// a killed program must have kept it.
+constexpr std::chrono::milliseconds kHandOverDelay{20};
+
+}  // namespace
 
 SqliteHistoryStore::SqliteHistoryStore(const QString& folder, StoreSettings settings)
     : home_(std::make_unique<QObject>()) {
@@ -30,9 +42,13 @@ SqliteHistoryStore::SqliteHistoryStore(const QString& folder, StoreSettings sett
   });
   HistoryWriter* writer = writer_.get();
   reader_ = std::make_unique<HistoryReader>(folder, settings, [writer] { return writer->fileGeneration(); });
+  handOverTimer_.setSingleShot(true);
+  handOverTimer_.setInterval(kHandOverDelay);
+  QObject::connect(&handOverTimer_, &QTimer::timeout, home_.get(), [this] { handOver(); });
 }
 
 SqliteHistoryStore::~SqliteHistoryStore() {
+  handOver();
   // The threads end before home_, so none of them posts to it as it goes.
   reader_.reset();
   writer_.reset();
@@ -54,7 +70,19 @@ void SqliteHistoryStore::leaveOutDeleted(Found& found, std::uint64_t committedTh
   pendingErasures_.filter(found, committedThen);
 }
 
-void SqliteHistoryStore::append(history::KeptLine line) { writer_->append(std::move(line)); }
+void SqliteHistoryStore::append(const history::KeptLineRef& line) {
+  if (open_.lines() > 0 && (open_.full() || !(line.conversation == openConversation_))) handOver();
+  if (open_.lines() == 0) {
+    openConversation_ = line.conversation;
+    if (!handOverTimer_.isActive()) handOverTimer_.start();
+  }
+  open_.append(line);
+}
+
+void SqliteHistoryStore::handOver() {
+  if (open_.lines() == 0) return;
+  writer_->append(openConversation_, std::exchange(open_, BlockBuilder()));
+}
 
 void SqliteHistoryStore::pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
                                     std::function<void(history::HistoryPage)> done) {
@@ -106,16 +134,19 @@ void SqliteHistoryStore::conversations(std::function<void(QList<history::Convers
 }
 
 void SqliteHistoryStore::forget(const history::Conversation& conversation) {
+  handOver();
   pendingErasures_.forget(conversation);
   writer_->forget(conversation);
 }
 
 void SqliteHistoryStore::forgetAll() {
+  handOver();
   pendingErasures_.forgetAll();
   writer_->erase(eraseEverything);
 }
 
 void SqliteHistoryStore::forgetShownBefore(std::int64_t shownAt) {
+  handOver();
   pendingErasures_.forgetShownBefore(shownAt);
   writer_->erase([shownAt](const Connection& db) { return eraseShownBefore(db, shownAt); });
 }

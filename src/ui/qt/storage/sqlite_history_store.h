@@ -4,11 +4,13 @@
 // thread of its own.
 
 #include "history/history_store.h"
+#include "ui/qt/storage/line_block.h"
 #include "ui/qt/storage/pending_erasures.h"
 #include "ui/qt/storage/store_settings.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -27,7 +29,8 @@ class SqliteHistoryStore final : public history::HistoryStore {
   // Writes what is waiting first.
   ~SqliteHistoryStore() override;
 
-  void append(history::KeptLine line) override;
+  using history::HistoryStore::append;
+  void append(const history::KeptLineRef& line) override;
   void pageBefore(const history::Conversation& conversation, std::int64_t beforeId, int limit,
                   std::function<void(history::HistoryPage)> done) override;
   void search(const history::HistoryQuery& query, std::function<void(QList<history::KeptLine>)> done) override;
@@ -41,6 +44,8 @@ class SqliteHistoryStore final : public history::HistoryStore {
 
  private:
   void deliver(std::function<void()> call);
+  // Gives the writer the block being filled, if it has lines.
+  void handOver();
   // What the writer had committed of the deletions when a question was asked,
   // and the answer made to leave out what the others delete.
   std::uint64_t erasuresCommitted();
@@ -55,6 +60,12 @@ class SqliteHistoryStore final : public history::HistoryStore {
   PendingErasures pendingErasures_;
   std::unique_ptr<HistoryWriter> writer_;
   std::unique_ptr<HistoryReader> reader_;
+  // The block lines are packed into on this thread, without a lock, and
+  // handed over when full, when another conversation's line comes, before
+  // an order to forget, and at the latest kHandOverDelay after its first line.
+  history::Conversation openConversation_;
+  BlockBuilder open_;
+  QTimer handOverTimer_;
 };
 
 }  // namespace yarnek::storage
