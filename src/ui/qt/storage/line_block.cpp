@@ -87,8 +87,6 @@ void BlockBuilder::append(const BlockLine& line) {
 
 void BlockBuilder::appendLine(std::int64_t shownAt, history::LineKind kind, bool own, const QString& nickname,
                               const QString& text) {
-  // Room for a full block and its last line at once, rather than a copy at each doubling.
-  if (lines_ == 0) bytes_.reserve(kMostBytes + 1024);
   const std::int64_t delta = shownAt - lastShown_;
   putVarint(bytes_, (std::uint64_t(delta) << 1) ^ std::uint64_t(delta >> 63));
   lastShown_ = shownAt;
