@@ -93,30 +93,34 @@ class FloodDriver : public QObject {
   void openHistory() {
     if (qEnvironmentVariable("YARNEK_HISTORY") == QLatin1String("off")) return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    probe([&] {
+      int rc = 0;
+      history_ = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+      return true;
+    });
+  }
+  // Runs one of the driver's own looks at the file, its cost kept apart.
+  template <class Look>
+  bool probe(Look look) {
     const std::int64_t before = bench::threadCpuNanoseconds();
-    int rc = 0;
-    history_ = storage::Connection::open(storage::historyFilePath(folder), SQLITE_OPEN_READONLY, rc);
+    const bool result = look();
     probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
+    return result;
   }
   // Every line of the flood is committed to the file: the newest block ends
   // with the flood's last line. Only the newest block is read, so looking
   // costs the same however far the writer has come.
   bool allCommitted() {
-    if (!history_) return true;
-    const std::int64_t before = bench::threadCpuNanoseconds();
-    const bool done = history_.queryInt("SELECT coalesce((SELECT id + count FROM block ORDER BY id DESC LIMIT 1), 1)",
-                                        0) > floodLines_;
-    probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
-    return done;
+    return !history_ || probe([&] {
+      return history_.queryInt("SELECT coalesce((SELECT id + count FROM block ORDER BY id DESC LIMIT 1), 1)", 0) >
+             floodLines_;
+    });
   }
   // The words index holds every block.
   bool allIndexed() {
-    if (!history_) return true;
-    const std::int64_t before = bench::threadCpuNanoseconds();
-    const bool done =
-        history_.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) == 0;
-    probeNanoseconds_ += bench::threadCpuNanoseconds() - before;
-    return done;
+    return !history_ || probe([&] {
+      return history_.queryInt("SELECT count(*) FROM block WHERE id >= (SELECT through FROM words_done)", 1) == 0;
+    });
   }
 
   void onTick() {
@@ -189,7 +193,7 @@ class FloodDriver : public QObject {
         break;
       case Step::Indexed:
         if (allIndexed()) {
-          cpuIndexed_ = bench::cpuSeconds() - probeNanoseconds_ / 1e9 - (cpuAtCommit_ - cpuCommitted_);
+          cpuIndexed_ = bench::cpuSeconds() - probeNanoseconds_ / 1e9;
           history_.close();
           step_ = Step::Find;
           find_ = std::make_unique<bench::TranscriptFindProbe>(chat_);
@@ -252,7 +256,7 @@ class FloodDriver : public QObject {
     std::printf(
         "FLOOD cpu=%.3f flood_cpu=%.3f committed_cpu=%.3f index_cpu=%.3f hwm_kib=%ld rss_joined_kib=%ld "
         "rss_end_kib=%ld lines=%ld text_bytes=%lld worst_gap_ms=%.1f\n",
-        cpu_, cpu_ - floodCpuStart_, cpuCommitted_ - floodCpuStart_, cpuIndexed_ - cpuCommitted_, peak_, rssJoined_,
+        cpu_, cpu_ - floodCpuStart_, cpuCommitted_ - floodCpuStart_, cpuIndexed_ - cpuAtCommit_, peak_, rssJoined_,
         end_, lines_, static_cast<long long>(textBytes_),
         std::max<double>(0, double(worstGap_) / 1e6 - 10.0));
     if (find_->error().isEmpty())

@@ -215,7 +215,6 @@ HistoryWriter::~HistoryWriter() {
 }
 
 void HistoryWriter::append(history::Conversation conversation, BlockBuilder block) {
-  if (block.lines() == 0) return;
   bool wake = false;
   {
     std::lock_guard lock(mutex_);

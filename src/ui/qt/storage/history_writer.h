@@ -35,7 +35,7 @@ class HistoryWriter {
   HistoryWriter(const HistoryWriter&) = delete;
   HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-  // A block of the conversation's lines, in the order given.
+  // A block of the conversation's lines (one at least), in the order given.
   void append(history::Conversation conversation, BlockBuilder block);
   void forget(const history::Conversation& conversation);
   // Runs `erasure` in its turn among the lines, inside a transaction, and
