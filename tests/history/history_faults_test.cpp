@@ -3,6 +3,7 @@
 // lines are written once the fault clears.
 
 #include "history_fixture.h"
+#include "ui/qt/storage/history_deletion.h"
 #include "ui/qt/storage/history_file.h"
 #include "wait_until.h"
 
@@ -143,6 +144,57 @@ TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondThe
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 50) << "lines beyond the bound went";
 }
+
+// A deletion the user gives while another copy holds the file is carried
+// out even though this program ends before the file is free: it waits in a
+// file of its own beside the history, written as soon as the first attempt
+// fails (so a kill loses it no more than an ending does), and the next run
+// carries it out before anything else.
+struct WaitingDeletionCase {
+  const char* name;
+  std::function<void(history::HistoryStore&)> give;
+  std::vector<Conversation> gone;
+  std::vector<Conversation> kept;
+};
+
+class HistoryDeletionWaits : public HistoryFixture, public ::testing::WithParamInterface<WaitingDeletionCase> {};
+
+constexpr std::int64_t kEarly = 1'800'000'000'000;
+constexpr std::int64_t kLate = kEarly + 1'000'000;
+
+TEST_P(HistoryDeletionWaits, ThroughTheEndOfTheProgramUntilTheFileCanBeWritten) {
+  openWith({said(kLobby, QStringLiteral("Ann"), kEarly, QStringLiteral("early")),
+            said(kGames, QStringLiteral("Bob"), kLate, QStringLiteral("late"))});
+  close();
+  const storage::Connection holder = connect();
+  ASSERT_EQ(holder.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+  open();
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
+  GetParam().give(store());
+  EXPECT_TRUE(waitUntil([&] { return QFile::exists(storage::waitingDeletionsPath(folder())); }))
+      << "the deletion waits in a file before the program ends";
+  close();
+  ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
+
+  open();
+  EXPECT_TRUE(waitUntil([&] { return !QFile::exists(storage::waitingDeletionsPath(folder())); }))
+      << "the file goes once the deletion is committed";
+  for (const Conversation& conversation : GetParam().gone) EXPECT_EQ(everyLine(conversation, 10).size(), 0);
+  for (const Conversation& conversation : GetParam().kept) EXPECT_EQ(everyLine(conversation, 10).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryDeletionWaits,
+    ::testing::Values(
+        WaitingDeletionCase{"OneConversation", [](history::HistoryStore& store) { store.forget(kLobby); }, {kLobby},
+                            {kGames}},
+        WaitingDeletionCase{"Everything", [](history::HistoryStore& store) { store.forgetAll(); }, {kLobby, kGames},
+                            {}},
+        WaitingDeletionCase{"WhatIsOlder",
+                            [](history::HistoryStore& store) { store.forgetShownBefore(kEarly + 1); }, {kLobby},
+                            {kGames}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Unwritable {
   const char* name;

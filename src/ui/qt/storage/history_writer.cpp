@@ -83,13 +83,8 @@ class HistoryWriter::Batch {
     bool forgot = false;
     for (const Run& run : runs) {
       if (rc != SQLITE_OK) break;
-      if (run.erasure) {
-        rc = run.erasure(db_);
-        forgot = true;
-        // An erasure may take conversations too: lines after it make theirs again.
-        ids_.clear();
-      } else if (run.forget) {
-        rc = forget(run.conversation);
+      if (run.deletion) {
+        rc = erase(*run.deletion);
         forgot = true;
       } else if (run.block.lines() > 0) {
         rc = insert(run, next);
@@ -152,6 +147,21 @@ class HistoryWriter::Batch {
     std::int64_t conversation = 0;
     if (const int rc = conversationId(run.conversation, true, conversation); rc != SQLITE_OK) return rc;
     return blocks_.insert(id, conversation, run.block);
+  }
+
+  int erase(const HistoryDeletion& deletion) {
+    switch (deletion.kind) {
+      case HistoryDeletion::Kind::Conversation:
+        return forget(deletion.conversation);
+      case HistoryDeletion::Kind::Everything:
+        // These take conversations too: lines after them make theirs again.
+        ids_.clear();
+        return eraseEverything(db_);
+      case HistoryDeletion::Kind::ShownBefore:
+        ids_.clear();
+        return eraseShownBefore(db_, deletion.shownBefore);
+    }
+    return SQLITE_MISUSE;
   }
 
   int forget(const history::Conversation& conversation) {
@@ -222,7 +232,7 @@ void HistoryWriter::append(history::Conversation conversation, BlockBuilder bloc
     const std::size_t wasWaiting = waitingBytes_;
     waitingBytes_ += block.bytes().size();
     waitingLines_ += std::size_t(block.lines());
-    queue_.push_back({std::move(conversation), std::move(block), false, {}});
+    queue_.push_back({std::move(conversation), std::move(block), std::nullopt});
     dropOldest();
     // The writer waits for a first block, then for its commit time or for a
     // good part of a flood; waking it for every block would cost the GUI
@@ -232,9 +242,7 @@ void HistoryWriter::append(history::Conversation conversation, BlockBuilder bloc
   if (wake) wake_.notify_one();
 }
 
-void HistoryWriter::forget(const history::Conversation& conversation) { push({conversation, {}, true, {}}); }
-
-void HistoryWriter::erase(Erasure erasure) { push({{}, {}, false, std::move(erasure)}); }
+void HistoryWriter::erase(const HistoryDeletion& deletion) { push({{}, {}, deletion}); }
 
 void HistoryWriter::push(Run run) {
   {
@@ -269,6 +277,21 @@ void HistoryWriter::dropOldest() {
 }
 
 void HistoryWriter::report(HistoryCondition condition) { reportCondition_(condition); }
+
+void HistoryWriter::keepWaitingDeletions(const std::deque<Run>& batch, std::unique_lock<std::mutex>& lock) {
+  std::vector<HistoryDeletion> waiting;
+  for (const std::deque<Run>* runs : std::initializer_list<const std::deque<Run>*>{&batch, &queue_}) {
+    for (const Run& run : *runs) {
+      if (run.deletion) waiting.push_back(*run.deletion);
+    }
+  }
+  if (waiting.empty() && !deletionsWaitInFile_) return;
+  // When this file cannot be written either, the deletions are still
+  // carried out if the history can be written before the program ends.
+  lock.unlock();
+  if (saveWaitingDeletions(folder_, waiting)) deletionsWaitInFile_ = !waiting.empty();
+  lock.lock();
+}
 
 void HistoryWriter::run() {
   std::optional<Batch> file;
@@ -355,6 +378,12 @@ void HistoryWriter::run() {
   auto unindexedSince = Clock::now();
   auto lastLines = Clock::now();
   std::unique_lock lock(mutex_);
+  // Deletions an earlier run could not commit go before anything this one was given.
+  const std::vector<HistoryDeletion> leftWaiting = loadWaitingDeletions(folder_);
+  for (auto deletion = leftWaiting.rbegin(); deletion != leftWaiting.rend(); ++deletion) {
+    queue_.push_front({{}, {}, *deletion, true});
+  }
+  deletionsWaitInFile_ = !leftWaiting.empty();
   for (;;) {
     if (batch.empty()) {
       if (queue_.empty() && !stopping_ && unindexed) {
@@ -380,14 +409,16 @@ void HistoryWriter::run() {
     const bool written = readOnly || writeBatch(batch);
     lock.lock();
     if (written) {
-      erasuresCommitted_.fetch_add(
-          std::uint64_t(std::count_if(batch.begin(), batch.end(), [](const Run& run) { return !run.takesLines(); })));
+      erasuresCommitted_.fetch_add(std::uint64_t(
+          std::count_if(batch.begin(), batch.end(), [](const Run& run) { return run.deletion && !run.leftWaiting; })));
       batch.clear();
+      if (deletionsWaitInFile_) keepWaitingDeletions(batch, lock);
       lastCommit = lastLines = Clock::now();
       if (!unindexed && !readOnly) unindexedSince = lastCommit;
       unindexed = !readOnly;
       continue;
     }
+    keepWaitingDeletions(batch, lock);
     if (stopping_) break;  // tried once more at the end: the fault still holds
     dropOldestLines(
         batch, false, [&] { return batchLines + waitingLines_ > settings_.maxWaiting; },

@@ -8,6 +8,7 @@
 
 #include "history/history_condition.h"
 #include "history/kept_line.h"
+#include "ui/qt/storage/history_deletion.h"
 #include "ui/qt/storage/line_block.h"
 #include "ui/qt/storage/store_settings.h"
 
@@ -19,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace yarnek::storage {
@@ -37,26 +39,25 @@ class HistoryWriter {
 
   // A block of the conversation's lines (one at least), in the order given.
   void append(history::Conversation conversation, BlockBuilder block);
-  void forget(const history::Conversation& conversation);
-  // Runs `erasure` in its turn among the lines, inside a transaction, and
-  // overwrites what it freed; it returns the SQLite result code.
-  using Erasure = std::function<int(const Connection&)>;
-  void erase(Erasure erasure);
+  // Carries out the deletion in its turn among the lines, inside a
+  // transaction, and overwrites what it freed (history_erasure.h).
+  void erase(const HistoryDeletion& deletion);
 
   // Rises each time the file is replaced by a new one, so readers open it again.
   std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
-  // How many of the orders to forget and to erase are in the file (or were
-  // dealt with as a file this program may not write allows), in the order given.
+  // How many of the deletions given are in the file (or were dealt with as
+  // a file this program may not write allows), in the order given. Those
+  // an earlier run left waiting (history_deletion.h) come first and are not counted.
   std::uint64_t erasuresCommitted() const { return erasuresCommitted_.load(); }
 
  private:
-  // A run of lines of one conversation, or the order to forget it or to erase.
+  // A run of lines of one conversation, or a deletion.
   struct Run {
     history::Conversation conversation;
     BlockBuilder block;
-    bool forget = false;  // every line of the conversation goes
-    Erasure erasure;      // set instead of lines
-    bool takesLines() const { return !forget && !erasure; }
+    std::optional<HistoryDeletion> deletion;  // set instead of lines
+    bool leftWaiting = false;                 // a deletion an earlier run could not commit
+    bool takesLines() const { return !deletion; }
   };
   class Batch;
 
@@ -64,6 +65,10 @@ class HistoryWriter {
   void dropOldest();
   void run();
   void report(history::HistoryCondition condition);
+  // Keeps the deletions of `batch` and of the queue, none of them committed,
+  // as the ones that wait, or lets the file go when none is left. Called
+  // with `lock` held; the file is written without it.
+  void keepWaitingDeletions(const std::deque<Run>& batch, std::unique_lock<std::mutex>& lock);
 
   const QString folder_;
   const StoreSettings settings_;
@@ -77,6 +82,7 @@ class HistoryWriter {
   std::size_t waitingLines_ = 0;
   std::size_t waitingBytes_ = 0;
   bool stopping_ = false;
+  bool deletionsWaitInFile_ = false;  // the writer's own thread only
 
   std::thread thread_;  // last: starts once everything above is ready
 };

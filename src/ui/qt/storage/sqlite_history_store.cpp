@@ -10,7 +10,6 @@
 
 #include "ui/qt/storage/sqlite_history_store.h"
 
-#include "ui/qt/storage/history_erasure.h"
 #include "ui/qt/storage/history_questions.h"
 #include "ui/qt/storage/history_reader.h"
 #include "ui/qt/storage/history_writer.h"
@@ -136,19 +135,19 @@ void SqliteHistoryStore::conversations(std::function<void(QList<history::Convers
 void SqliteHistoryStore::forget(const history::Conversation& conversation) {
   handOver();
   pendingErasures_.forget(conversation);
-  writer_->forget(conversation);
+  writer_->erase({HistoryDeletion::Kind::Conversation, conversation});
 }
 
 void SqliteHistoryStore::forgetAll() {
   handOver();
   pendingErasures_.forgetAll();
-  writer_->erase(eraseEverything);
+  writer_->erase({HistoryDeletion::Kind::Everything});
 }
 
 void SqliteHistoryStore::forgetShownBefore(std::int64_t shownAt) {
   handOver();
   pendingErasures_.forgetShownBefore(shownAt);
-  writer_->erase([shownAt](const Connection& db) { return eraseShownBefore(db, shownAt); });
+  writer_->erase({HistoryDeletion::Kind::ShownBefore, {}, shownAt});
 }
 
 void SqliteHistoryStore::setConditionListener(std::function<void(HistoryCondition)> listener) {
