@@ -148,8 +148,9 @@ TEST_F(HistoryFaults, AForgetGivenWhileLinesWaitOutlastsTheLinesDroppedBeyondThe
 // A deletion the user gives while another copy holds the file is carried
 // out even though this program ends before the file is free: it waits in a
 // file of its own beside the history, written as soon as the first attempt
-// fails (so a kill loses it no more than an ending does), and the next run
-// carries it out before anything else.
+// fails (so a kill loses it no more than an ending does). The next run
+// leaves what it takes out of every answer, while the file is still held,
+// and carries it out before anything else.
 struct WaitingDeletionCase {
   const char* name;
   std::function<void(history::HistoryStore&)> give;
@@ -175,13 +176,20 @@ TEST_P(HistoryDeletionWaits, ThroughTheEndOfTheProgramUntilTheFileCanBeWritten) 
   EXPECT_TRUE(waitUntil([&] { return QFile::exists(storage::waitingDeletionsPath(folder())); }))
       << "the deletion waits in a file before the program ends";
   close();
-  ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
 
+  const auto expectOnlyTheKeptLines = [&] {
+    for (const Conversation& conversation : GetParam().gone) EXPECT_EQ(everyLine(conversation, 10).size(), 0);
+    for (const Conversation& conversation : GetParam().kept) EXPECT_EQ(everyLine(conversation, 10).size(), 1);
+  };
   open();
+  ASSERT_TRUE(waitForCondition(HistoryCondition::Locked));
+  expectOnlyTheKeptLines();
+  ASSERT_EQ(holder.exec("COMMIT"), SQLITE_OK);
   EXPECT_TRUE(waitUntil([&] { return !QFile::exists(storage::waitingDeletionsPath(folder())); }))
       << "the file goes once the deletion is committed";
-  for (const Conversation& conversation : GetParam().gone) EXPECT_EQ(everyLine(conversation, 10).size(), 0);
-  for (const Conversation& conversation : GetParam().kept) EXPECT_EQ(everyLine(conversation, 10).size(), 1);
+  close();
+  open();
+  expectOnlyTheKeptLines();
 }
 
 INSTANTIATE_TEST_SUITE_P(

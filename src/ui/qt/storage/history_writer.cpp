@@ -208,11 +208,13 @@ class HistoryWriter::Batch {
   QHash<QString, std::int64_t> ids_;
 };
 
-HistoryWriter::HistoryWriter(QString folder, StoreSettings settings,
+HistoryWriter::HistoryWriter(QString folder, StoreSettings settings, std::vector<HistoryDeletion> leftWaiting,
                              std::function<void(HistoryCondition)> report)
     : folder_(std::move(folder)),
       settings_(settings),
       reportCondition_(std::move(report)),
+      queue_(makeDeletionRuns(leftWaiting)),
+      deletionsWaitInFile_(!leftWaiting.empty()),
       thread_([this] { run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
@@ -243,6 +245,12 @@ void HistoryWriter::append(history::Conversation conversation, BlockBuilder bloc
 }
 
 void HistoryWriter::erase(const HistoryDeletion& deletion) { push({{}, {}, deletion}); }
+
+std::deque<HistoryWriter::Run> HistoryWriter::makeDeletionRuns(const std::vector<HistoryDeletion>& deletions) {
+  std::deque<Run> runs;
+  for (const HistoryDeletion& deletion : deletions) runs.push_back({{}, {}, deletion});
+  return runs;
+}
 
 void HistoryWriter::push(Run run) {
   {
@@ -378,12 +386,6 @@ void HistoryWriter::run() {
   auto unindexedSince = Clock::now();
   auto lastLines = Clock::now();
   std::unique_lock lock(mutex_);
-  // Deletions an earlier run could not commit go before anything this one was given.
-  const std::vector<HistoryDeletion> leftWaiting = loadWaitingDeletions(folder_);
-  for (auto deletion = leftWaiting.rbegin(); deletion != leftWaiting.rend(); ++deletion) {
-    queue_.push_front({{}, {}, *deletion, true});
-  }
-  deletionsWaitInFile_ = !leftWaiting.empty();
   for (;;) {
     if (batch.empty()) {
       if (queue_.empty() && !stopping_ && unindexed) {
@@ -410,7 +412,7 @@ void HistoryWriter::run() {
     lock.lock();
     if (written) {
       erasuresCommitted_.fetch_add(std::uint64_t(
-          std::count_if(batch.begin(), batch.end(), [](const Run& run) { return run.deletion && !run.leftWaiting; })));
+          std::count_if(batch.begin(), batch.end(), [](const Run& run) { return !run.takesLines(); })));
       batch.clear();
       if (deletionsWaitInFile_) keepWaitingDeletions(batch, lock);
       lastCommit = lastLines = Clock::now();

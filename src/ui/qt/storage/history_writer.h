@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace yarnek::storage {
 
@@ -30,7 +31,10 @@ class Connection;
 class HistoryWriter {
  public:
   // `report` runs on the writer's thread, once for each change of condition.
-  HistoryWriter(QString folder, StoreSettings settings, std::function<void(history::HistoryCondition)> report);
+  // `leftWaiting`, the deletions an earlier run could not commit
+  // (history_deletion.h), go before anything this run gives.
+  HistoryWriter(QString folder, StoreSettings settings, std::vector<HistoryDeletion> leftWaiting,
+                std::function<void(history::HistoryCondition)> report);
   // Writes what is waiting, unless a fault still holds after one more try.
   ~HistoryWriter();
 
@@ -46,8 +50,8 @@ class HistoryWriter {
   // Rises each time the file is replaced by a new one, so readers open it again.
   std::uint64_t fileGeneration() const { return fileGeneration_.load(); }
   // How many of the deletions given are in the file (or were dealt with as
-  // a file this program may not write allows), in the order given. Those
-  // an earlier run left waiting (history_deletion.h) come first and are not counted.
+  // a file this program may not write allows), in the order given, those
+  // left waiting first.
   std::uint64_t erasuresCommitted() const { return erasuresCommitted_.load(); }
 
  private:
@@ -56,11 +60,11 @@ class HistoryWriter {
     history::Conversation conversation;
     BlockBuilder block;
     std::optional<HistoryDeletion> deletion;  // set instead of lines
-    bool leftWaiting = false;                 // a deletion an earlier run could not commit
     bool takesLines() const { return !deletion; }
   };
   class Batch;
 
+  static std::deque<Run> makeDeletionRuns(const std::vector<HistoryDeletion>& deletions);
   void push(Run run);
   void dropOldest();
   void run();

@@ -4,15 +4,32 @@
 
 namespace yarnek::storage {
 
-void PendingErasures::forget(const history::Conversation& conversation) {
-  pending_.push_back({++asked_, conversation, std::nullopt, true});
+namespace {
+
+using Kind = HistoryDeletion::Kind;
+
+bool takes(const HistoryDeletion& deletion, const history::KeptLine& line) {
+  switch (deletion.kind) {
+    case Kind::Conversation:
+      return deletion.conversation == line.conversation;
+    case Kind::Everything:
+      return true;
+    case Kind::ShownBefore:
+      return line.shownAt < deletion.shownBefore;
+  }
+  return false;
 }
 
-void PendingErasures::forgetAll() { pending_.push_back({++asked_, std::nullopt, std::nullopt, true}); }
-
-void PendingErasures::forgetShownBefore(std::int64_t shownAt) {
-  pending_.push_back({++asked_, std::nullopt, shownAt, false});
+// Only an order to forget the whole conversation takes it off the list:
+// after one by time, it may still have newer lines.
+bool takes(const HistoryDeletion& deletion, const history::Conversation& conversation) {
+  return deletion.kind == Kind::Everything ||
+         (deletion.kind == Kind::Conversation && deletion.conversation == conversation);
 }
+
+}  // namespace
+
+void PendingErasures::given(const HistoryDeletion& deletion) { pending_.push_back({++asked_, deletion}); }
 
 void PendingErasures::committed(std::uint64_t count) {
   std::erase_if(pending_, [count](const Erasure& erasure) { return erasure.number <= count; });
@@ -20,17 +37,13 @@ void PendingErasures::committed(std::uint64_t count) {
 
 bool PendingErasures::hides(const history::KeptLine& line, std::uint64_t committedThen) const {
   return std::any_of(pending_.begin(), pending_.end(), [&](const Erasure& erasure) {
-    return erasure.number > committedThen && (!erasure.shownBefore || line.shownAt < *erasure.shownBefore) &&
-           (!erasure.conversation || *erasure.conversation == line.conversation);
+    return erasure.number > committedThen && takes(erasure.deletion, line);
   });
 }
 
 bool PendingErasures::hides(const history::Conversation& conversation, std::uint64_t committedThen) const {
-  // Only an order to forget the whole conversation takes it off the list:
-  // after one by time, it may still have newer lines.
   return std::any_of(pending_.begin(), pending_.end(), [&](const Erasure& erasure) {
-    return erasure.number > committedThen && erasure.whole &&
-           (!erasure.conversation || *erasure.conversation == conversation);
+    return erasure.number > committedThen && takes(erasure.deletion, conversation);
   });
 }
 

@@ -6,6 +6,7 @@
 // that owns the store only.
 
 #include "history/history_store.h"
+#include "ui/qt/storage/history_deletion.h"
 
 #include <QList>
 
@@ -22,9 +23,7 @@ class PendingErasures {
   // order it is given, so while an order to forget is not in the file, no
   // line given after it is either: every line of the conversation the file
   // holds then is one the order takes.
-  void forget(const history::Conversation& conversation);
-  void forgetAll();
-  void forgetShownBefore(std::int64_t shownAt);
+  void given(const HistoryDeletion& deletion);
 
   // The deletions the writer has committed (by count) need no filtering.
   void committed(std::uint64_t count);
@@ -40,9 +39,7 @@ class PendingErasures {
 
   struct Erasure {
     std::uint64_t number;
-    std::optional<history::Conversation> conversation;  // none: every conversation
-    std::optional<std::int64_t> shownBefore;            // none: every line
-    bool whole;                                         // the conversations go, not only lines of a time
+    HistoryDeletion deletion;
   };
   std::vector<Erasure> pending_;
   std::uint64_t asked_ = 0;

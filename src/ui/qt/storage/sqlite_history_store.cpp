@@ -34,7 +34,11 @@ constexpr std::chrono::milliseconds kHandOverDelay{20};
 
 SqliteHistoryStore::SqliteHistoryStore(const QString& folder, StoreSettings settings)
     : home_(std::make_unique<QObject>()) {
-  writer_ = std::make_unique<HistoryWriter>(folder, settings, [this](HistoryCondition condition) {
+  // A few hundred bytes at most, and most often no file: read here, so that
+  // what they delete is left out of answers from the first question on.
+  std::vector<HistoryDeletion> leftWaiting = loadWaitingDeletions(folder);
+  for (const HistoryDeletion& deletion : leftWaiting) pendingErasures_.given(deletion);
+  writer_ = std::make_unique<HistoryWriter>(folder, settings, std::move(leftWaiting), [this](HistoryCondition condition) {
     deliver([this, condition] {
       if (listener_) listener_(condition);
     });
@@ -133,21 +137,19 @@ void SqliteHistoryStore::conversations(std::function<void(QList<history::Convers
 }
 
 void SqliteHistoryStore::forget(const history::Conversation& conversation) {
-  handOver();
-  pendingErasures_.forget(conversation);
-  writer_->erase({HistoryDeletion::Kind::Conversation, conversation});
+  erase({HistoryDeletion::Kind::Conversation, conversation});
 }
 
-void SqliteHistoryStore::forgetAll() {
-  handOver();
-  pendingErasures_.forgetAll();
-  writer_->erase({HistoryDeletion::Kind::Everything});
-}
+void SqliteHistoryStore::forgetAll() { erase({HistoryDeletion::Kind::Everything}); }
 
 void SqliteHistoryStore::forgetShownBefore(std::int64_t shownAt) {
-  handOver();
-  pendingErasures_.forgetShownBefore(shownAt);
-  writer_->erase({HistoryDeletion::Kind::ShownBefore, {}, shownAt});
+  erase({HistoryDeletion::Kind::ShownBefore, {}, shownAt});
+}
+
+void SqliteHistoryStore::erase(const HistoryDeletion& deletion) {
+  handOver();  // the lines shown before it go with it
+  pendingErasures_.given(deletion);
+  writer_->erase(deletion);
 }
 
 void SqliteHistoryStore::setConditionListener(std::function<void(HistoryCondition)> listener) {

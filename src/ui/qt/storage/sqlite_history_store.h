@@ -46,6 +46,7 @@ class SqliteHistoryStore final : public history::HistoryStore {
   void deliver(std::function<void()> call);
   // Gives the writer the block being filled, if it has lines.
   void handOver();
+  void erase(const HistoryDeletion& deletion);
   // What the writer had committed of the deletions when a question was asked,
   // and the answer made to leave out what the others delete.
   std::uint64_t erasuresCommitted();
