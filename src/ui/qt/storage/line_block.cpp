@@ -59,6 +59,25 @@ class Reader {
 }  // namespace
 
 void BlockBuilder::appendText(const QString& text) {
+  // Chat is mostly ASCII, whose UTF-8 is its characters narrowed: its length
+  // is known first, and one pass both narrows and checks it.
+  const std::size_t at = bytes_.size();
+  putVarint(bytes_, std::uint64_t(text.size()));
+  const std::size_t textAt = bytes_.size();
+  bytes_.resize(textAt + std::size_t(text.size()));
+  const QChar* from = text.constData();
+  char* to = bytes_.data() + textAt;
+  char16_t seen = 0;  // every character ORed: ASCII while below 0x80
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    seen |= from[i].unicode();
+    to[i] = static_cast<char>(from[i].unicode());
+  }
+  if (seen < 0x80) return;
+  bytes_.resize(at);
+  appendEncoded(text);
+}
+
+void BlockBuilder::appendEncoded(const QString& text) {
   // The length goes first, so the text is encoded straight into the block
   // and its length written into the room left for it.
   const qsizetype most = utf8_.requiredSpace(text.size());

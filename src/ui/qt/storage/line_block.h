@@ -53,6 +53,7 @@ class BlockBuilder {
  private:
   void appendLine(std::int64_t shownAt, history::LineKind kind, bool own, const QString& nickname, const QString& text);
   void appendText(const QString& text);
+  void appendEncoded(const QString& text);
 
   std::string bytes_;
   int lines_ = 0;
